@@ -1,0 +1,2 @@
+// Scenes and scene-object assets are registered from here (in progress).
+namespace tambrell::content {}
