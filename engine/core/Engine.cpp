@@ -1,0 +1,470 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace engine {
+namespace {
+
+Engine* g_current = nullptr;
+
+double WallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+/// How long a deterministic frame waits for outstanding off-thread work
+/// before it gives up and lets the frame go on (a stuck worker must not hang
+/// a headless run forever).
+constexpr double DETERMINISTIC_WAIT_SECONDS = 30;
+
+} // namespace
+
+Engine::Engine(EngineConfig config) : _config(std::move(config)), _random(_config.Seed) {
+    _previous = g_current;
+    g_current = this;
+    _assets = std::make_unique<AssetStore>(_mainThread);
+    if (!_config.AssetRoot.empty()) _assets->OpenCatalog(_config.AssetRoot);
+    _persistent = std::make_unique<Scene>(*this, -1, "Persistent", true);
+    _startWall = _lastWall = WallSeconds();
+    RoutineScheduler::SetCurrent(&_routines);
+}
+
+Engine::~Engine() {
+    Shutdown();
+    _assets->Shutdown();
+    // Completions posted by the worker after shutdown are dropped with the queue.
+    _renderer.reset();
+    _window.reset();
+    if (g_current == this) g_current = _previous;
+    if (RoutineScheduler::Current() == &_routines)
+        RoutineScheduler::SetCurrent(g_current ? &g_current->_routines : nullptr);
+}
+
+Engine* Engine::Current() { return g_current; }
+
+void Engine::OpenWindow() {
+    if (_config.Headless) throw std::logic_error("a headless engine has no window");
+    _window = std::make_unique<Window>();
+    _window->Open(_config.WindowTitle, _config.WindowWidth, _config.WindowHeight);
+    _renderer = std::make_unique<Renderer>(*_window);
+    SetVSyncCount(_vsync);
+}
+
+void Engine::SetVSyncCount(int count) {
+    _vsync = count;
+    if (_window) _window->SetVSync(count > 0);
+}
+
+double Engine::RealTimeSinceStartup() const { return WallSeconds() - _startWall; }
+
+// --- scenes ------------------------------------------------------------------------
+
+void Engine::RegisterScene(int buildIndex, SceneDefinition definition) {
+    _sceneDefs[buildIndex] = std::move(definition);
+}
+
+void Engine::LoadScene(int buildIndex) {
+    if (!HasScene(buildIndex)) {
+        Log::Error("no scene with build index {}", buildIndex);
+        return;
+    }
+    if (_inFrame) _pendingScene = buildIndex;
+    else SwitchScene(buildIndex);
+}
+
+std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(int buildIndex) {
+    if (!HasScene(buildIndex)) throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
+    auto load = std::make_shared<SceneLoad>();
+    load->_index = buildIndex;
+    _sceneLoads.push_back(load);
+    return load;
+}
+
+void Engine::AdvanceSceneLoads() {
+    for (auto& load : _sceneLoads) {
+        if (load->_done) continue;
+        if (!load->_started) {
+            load->_started = true;
+            auto& def = _sceneDefs.at(load->_index);
+            std::weak_ptr<SceneLoad> weak = load;
+            for (auto& key : def.Preload) {
+                ++load->_pendingPreloads;
+                _assets->Load(key).OnDone([weak, key] {
+                    if (auto l = weak.lock()) --l->_pendingPreloads;
+                });
+            }
+        }
+        if (load->_pendingPreloads == 0) load->_progress = std::max(load->_progress, 0.9f);
+        else load->_progress = 0.45f;
+    }
+}
+
+void Engine::SwitchScene(int buildIndex) {
+    auto& def = _sceneDefs.at(buildIndex);
+    if (_active) TearDownScene(_active);
+    CompactComponents();
+    _active = std::make_unique<Scene>(*this, buildIndex, def.Name);
+    Log::Debug("scene {} '{}' loading", buildIndex, def.Name);
+    BeginBuild();
+    try {
+        def.Build(*_active);
+    } catch (const std::exception& e) {
+        Log::Error("building scene '{}' failed: {}", def.Name, e.what());
+    }
+    EndBuild();
+    for (auto& load : _sceneLoads) {
+        if (load->_index == buildIndex && load->_progress >= 0.9f && load->AllowActivation) {
+            load->_progress = 1;
+            load->_done = true;
+        }
+    }
+    _sceneLoads.erase(std::remove_if(_sceneLoads.begin(), _sceneLoads.end(), [](auto& l) { return l->_done; }),
+                      _sceneLoads.end());
+}
+
+void Engine::TearDownScene(std::unique_ptr<Scene>& scene) {
+    // Hooks first for the whole scene, then free it.
+    for (std::size_t i = scene->_roots.size(); i-- > 0;) {
+        auto& root = scene->_roots[i];
+        if (root) DestroyHierarchyHooks(*root);
+    }
+    for (Component*& c : _components)
+        if (c && c->_owner->GetScene() == scene.get()) c = nullptr;
+    scene.reset();
+}
+
+// --- objects -------------------------------------------------------------------------
+
+SceneObject& Engine::CreateObject(std::string name) {
+    Scene* s = _active ? _active.get() : _persistent.get();
+    return s->CreateObject(std::move(name));
+}
+
+void Engine::BeginBuild() { ++_buildDepth; }
+
+void Engine::EndBuild() {
+    if (_buildDepth <= 0) return;
+    if (--_buildDepth > 0) return;
+    // Creation hooks may build more (instantiate, add components): those join
+    // the list and run in this same loop.
+    for (std::size_t i = 0; i < _pendingCreate.size(); ++i) {
+        if (Component* c = _pendingCreate[i].Get()) RunCreate(*c);
+    }
+    _pendingCreate.clear();
+}
+
+SceneObject& Engine::Instantiate(const PrefabAsset& prefab, SceneObject* parent) {
+    SceneObject& o = parent ? parent->CreateChild(prefab.Key) : CreateObject(prefab.Key);
+    BeginBuild();
+    try {
+        if (prefab.Build) prefab.Build(o);
+    } catch (...) {
+        EndBuild();
+        throw;
+    }
+    o.SetName(prefab.Key);
+    EndBuild();
+    return o;
+}
+
+void Engine::OnComponentAdded(Component& c) {
+    _components.push_back(&c);
+    if (_buildDepth > 0) _pendingCreate.emplace_back(&c);
+    else RunCreate(c);
+}
+
+void Engine::RunCreate(Component& c) {
+    if (c._created || c._destroyed) return;
+    c._created = true;
+    try {
+        c.OnCreate();
+    } catch (const std::exception& e) {
+        Log::Error("creation of a component on '{}' failed: {}", c.Owner().Path(), e.what());
+    }
+    if (c._enabled && c.Owner().ActiveInHierarchy() && !c._enableNotified && !c._destroyed) NotifyEnabled(c, true);
+    _pendingStart.emplace_back(&c);
+}
+
+void Engine::NotifyEnabled(Component& c, bool enabled) {
+    c._enableNotified = enabled;
+    try {
+        if (enabled) c.OnEnable();
+        else c.OnDisable();
+    } catch (const std::exception& e) {
+        Log::Error("{} of a component on '{}' failed: {}", enabled ? "enabling" : "disabling", c.Owner().Path(),
+                   e.what());
+    }
+}
+
+void Engine::Destroy(SceneObject* object) {
+    if (!object || object->_pendingDestroy) return;
+    object->_pendingDestroy = true;
+    _destroyObjects.emplace_back(object);
+    if (!_inFrame) FlushDestroy();
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || component->_pendingDestroy) return;
+    component->_pendingDestroy = true;
+    _destroyComponents.emplace_back(component);
+    if (!_inFrame) FlushDestroy();
+}
+
+void Engine::DestroyHierarchyHooks(SceneObject& o) {
+    for (std::size_t i = o._children.size(); i-- > 0;) {
+        if (i < o._children.size()) DestroyHierarchyHooks(*o._children[i]);
+    }
+    for (std::size_t i = o._components.size(); i-- > 0;) {
+        Component& c = *o._components[i];
+        if (c._destroyed) continue;
+        DestroyComponentNow(c);
+    }
+    o._pendingDestroy = true;
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+    if (c._destroyed) return;
+    if (c._enableNotified) NotifyEnabled(c, false);
+    c.StopAllRoutines();
+    c._destroyed = true;
+    if (c._created) {
+        try {
+            c.OnDestroy();
+        } catch (const std::exception& e) {
+            Log::Error("destruction of a component on '{}' failed: {}", c.Owner().Path(), e.what());
+        }
+    }
+    // A destroy hook may have started a routine; it goes with the component.
+    c.StopAllRoutines();
+    auto it = std::find(_components.begin(), _components.end(), &c);
+    if (it != _components.end()) *it = nullptr;
+}
+
+void Engine::DestroyNow(SceneObject& o) {
+    DestroyHierarchyHooks(o);
+    auto& list = o.OwnerList();
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &o; });
+    if (it != list.end()) {
+        auto doomed = std::move(*it);
+        list.erase(it);
+        doomed.reset();
+    }
+}
+
+void Engine::FlushDestroy() {
+    // Hooks may ask for more destruction; keep going until nothing is left.
+    while (!_destroyObjects.empty() || !_destroyComponents.empty()) {
+        auto comps = std::move(_destroyComponents);
+        _destroyComponents.clear();
+        for (auto& r : comps) {
+            Component* c = r.Get();
+            if (!c) continue;
+            DestroyComponentNow(*c);
+            auto& list = c->_owner->_components;
+            auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
+            if (it != list.end()) {
+                auto doomed = std::move(*it);
+                list.erase(it);
+            }
+        }
+        auto objs = std::move(_destroyObjects);
+        _destroyObjects.clear();
+        for (auto& r : objs)
+            if (SceneObject* o = r.Get()) DestroyNow(*o);
+    }
+    CompactComponents();
+}
+
+void Engine::CompactComponents() {
+    _components.erase(std::remove(_components.begin(), _components.end(), nullptr), _components.end());
+}
+
+SceneObject* Engine::FindObject(std::string_view path) const {
+    if (_active)
+        if (auto* o = _active->Find(path)) return o;
+    return _persistent->Find(path);
+}
+
+// --- hooks ---------------------------------------------------------------------------
+
+int Engine::AddFixedStepHook(std::function<void(double)> hook) {
+    _fixedHooks.push_back({_nextHookId, std::move(hook), {}});
+    return _nextHookId++;
+}
+int Engine::AddLateHook(std::function<void()> hook) {
+    _lateHooks.push_back({_nextHookId, {}, std::move(hook)});
+    return _nextHookId++;
+}
+int Engine::AddRenderHook(std::function<void()> hook) {
+    _renderHooks.push_back({_nextHookId, {}, std::move(hook)});
+    return _nextHookId++;
+}
+void Engine::RemoveHook(int id) {
+    for (auto* list : {&_fixedHooks, &_lateHooks, &_renderHooks})
+        list->erase(std::remove_if(list->begin(), list->end(), [id](auto& h) { return h.Id == id; }), list->end());
+}
+
+// --- the frame ------------------------------------------------------------------------
+
+void Engine::RunStarts() {
+    // Start steps may create components that need starting too.
+    for (std::size_t i = 0; i < _pendingStart.size();) {
+        Component* c = _pendingStart[i].Get();
+        if (!c || c->_started || c->_destroyed) {
+            _pendingStart.erase(_pendingStart.begin() + i);
+            continue;
+        }
+        if (!c->IsActiveAndEnabled() || c->IsPendingDestroy()) {
+            ++i; // waits until it is enabled
+            continue;
+        }
+        c->_started = true;
+        _pendingStart.erase(_pendingStart.begin() + i);
+        try {
+            c->OnStart();
+        } catch (const std::exception& e) {
+            Log::Error("start of a component on '{}' failed: {}", c->Owner().Path(), e.what());
+        }
+        i = 0; // the list may have changed anywhere
+    }
+}
+
+void Engine::ForEachComponent(void (*fn)(Component&)) {
+    std::size_t n = _components.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = _components[i];
+        // Objects waiting for destruction still take part in the frame that
+        // asked for it; they go at its end.
+        if (!c || !c->_started || !c->IsActiveAndEnabled() || c->_destroyed) continue;
+        try {
+            fn(*c);
+        } catch (const std::exception& e) {
+            Log::Error("a component on '{}' failed: {}", c->Owner().Path(), e.what());
+        }
+    }
+}
+
+void Engine::PumpEvents() {
+    if (_window) {
+        auto r = _window->PumpEvents(_input);
+        if (r.QuitRequested) RequestQuit();
+        _time.SetPaused(!r.Focused);
+    }
+}
+
+void Engine::Render() {
+    if (!_renderer) return;
+    _renderer->BeginFrame();
+    if (_persistent) _renderer->DrawScene(*_persistent);
+    if (_active) _renderer->DrawScene(*_active);
+    for (auto& h : _renderHooks) h.Plain();
+    _renderer->EndFrame();
+}
+
+void Engine::RunFrame() {
+    if (_hasQuit) return;
+    _inFrame = true;
+    RoutineScheduler::SetCurrent(&_routines);
+
+    // 1. input
+    PumpEvents();
+    _input.BeginFrame();
+
+    // 2. time
+    double now = WallSeconds();
+    double frame = _config.Headless ? _config.FixedFrameTime : now - _lastWall;
+    _lastWall = now;
+    _time.BeginFrame(frame);
+
+    // 3. fixed steps
+    int steps = _time.FixedStepsDue();
+    for (int s = 0; s < steps; ++s) {
+        RunStarts();
+        _time.BeginFixedStep();
+        ForEachComponent([](Component& c) { c.OnFixedStep(); });
+        for (std::size_t i = 0; i < _fixedHooks.size(); ++i) _fixedHooks[i].Fixed(_time.FixedDeltaTime());
+        _routines.RunFixedStep();
+        _time.EndFixedStep();
+    }
+
+    // 4. start, update
+    RunStarts();
+    ForEachComponent([](Component& c) { c.OnUpdate(); });
+
+    // 5. routines, then main-thread jobs
+    AdvanceSceneLoads();
+    _routines.RunFrame();
+    if (_config.Headless && _config.Deterministic) {
+        if (!_mainThread.DrainAll(DETERMINISTIC_WAIT_SECONDS))
+            Log::Warning("off-thread work still outstanding after {} s; the frame goes on", DETERMINISTIC_WAIT_SECONDS);
+    } else {
+        _mainThread.Drain();
+    }
+
+    // 6. late
+    for (std::size_t i = 0; i < _lateHooks.size(); ++i) _lateHooks[i].Plain();
+    ForEachComponent([](Component& c) { c.OnLateUpdate(); });
+
+    // 7. render, end of frame
+    Render();
+    _routines.RunEndOfFrame();
+
+    // 8. destruction, scene switch
+    FlushDestroy();
+    for (auto& load : _sceneLoads) {
+        if (!load->_done && load->_progress >= 0.9f && load->AllowActivation && _pendingScene < 0)
+            _pendingScene = load->_index;
+    }
+    if (_pendingScene >= 0) {
+        int index = _pendingScene;
+        _pendingScene = -1;
+        SwitchScene(index);
+    }
+    _inFrame = false;
+
+    if (_quitRequested) Shutdown();
+    else if (!_config.Headless && _targetFrameRate > 0) {
+        double budget = 1.0 / _targetFrameRate;
+        double spent = WallSeconds() - now;
+        if (spent < budget) std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent));
+    }
+}
+
+void Engine::Run(const std::function<bool()>& stop) {
+    while (!_hasQuit && !_quitRequested && !(stop && stop())) RunFrame();
+}
+
+void Engine::RequestQuit() { _quitRequested = true; }
+
+void Engine::Shutdown() {
+    if (_hasQuit) return;
+    _hasQuit = true;
+    _inFrame = true; // destruction requested from hooks waits for the teardown below
+    std::size_t n = _components.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = _components[i];
+        if (!c || !c->_created || c->_destroyed) continue;
+        try {
+            c->OnQuit();
+        } catch (const std::exception& e) {
+            Log::Error("quit notification on '{}' failed: {}", c->Owner().Path(), e.what());
+        }
+    }
+    if (_active) TearDownScene(_active);
+    if (_persistent) TearDownScene(_persistent);
+    _destroyObjects.clear();
+    _destroyComponents.clear();
+    _pendingCreate.clear();
+    _pendingStart.clear();
+    _components.clear();
+    _persistent = std::make_unique<Scene>(*this, -1, "Persistent", true);
+    _inFrame = false;
+}
+
+} // namespace engine

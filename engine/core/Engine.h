@@ -1,0 +1,232 @@
+#pragma once
+// The engine: owns the scenes, the clock, input, the routine scheduler, the
+// main-thread queue, the asset store and (windowed) the window and renderer,
+// and runs the frame.
+//
+// One frame, in this order (RunFrame):
+//   1. platform events -> input state
+//   2. time: unscaled frame time (wall clock, or the fixed --dt headless),
+//      capped at 0.1 s; game frame time = that x time scale
+//   3. fixed steps: while a whole fixed step is due: start steps of new
+//      components, every OnFixedStep, the fixed-step hooks (physics), then
+//      routines waiting for the fixed step
+//   4. start steps of components created since, then every OnUpdate
+//   5. routines due (next frame, game and real time, conditions, finished
+//      tasks), then jobs posted to the main thread (asset loads, replies)
+//   6. late hooks (animation, tweens), then every OnLateUpdate
+//   7. render (windowed only), then routines waiting for the end of frame
+//   8. deferred destruction, then a pending scene switch
+// Components are visited in creation order; a component added during a pass
+// joins from the next frame on.
+
+#include "engine/assets/AssetStore.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/routine/Scheduler.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Window;
+class Renderer;
+
+struct EngineConfig {
+    bool Headless = true;
+    /// Frame time of a headless run (and of a windowed run when > 0 and Fixed).
+    double FixedFrameTime = 1.0 / 60.0;
+    std::uint64_t Seed = 0;
+    /// Headless runs wait for outstanding off-thread work at the drain, so a
+    /// run repeats to the frame whatever the disk's speed.
+    bool Deterministic = true;
+    std::filesystem::path AssetRoot;
+    int WindowWidth = 540;
+    int WindowHeight = 960;
+    std::string WindowTitle = "Tambrell";
+    bool Television = false;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The engine of this process (the last one constructed and not yet gone).
+    static Engine* Current();
+
+    const EngineConfig& Config() const { return _config; }
+    bool IsHeadless() const { return _config.Headless; }
+
+    Time& GetTime() { return _time; }
+    const Time& GetTime() const { return _time; }
+    Input& GetInput() { return _input; }
+    Random& GetRandom() { return _random; }
+    MainThreadQueue& MainThread() { return _mainThread; }
+    AssetStore& Assets() { return *_assets; }
+    RoutineScheduler& Routines() { return _routines; }
+    Window* GetWindow() { return _window.get(); }
+    Renderer* GetRenderer() { return _renderer.get(); }
+
+    /// Opens the window and GL context (windowed runs). Throws on failure.
+    void OpenWindow();
+
+    // --- scenes ------------------------------------------------------------------
+    void RegisterScene(int buildIndex, SceneDefinition definition);
+    bool HasScene(int buildIndex) const { return _sceneDefs.count(buildIndex) != 0; }
+    /// Replaces the active scene at the end of this frame (at once when no
+    /// frame is running).
+    void LoadScene(int buildIndex);
+    /// Loads in the background; see SceneLoad. Throws std::out_of_range for an
+    /// index no scene has.
+    std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
+    Scene* ActiveScene() const { return _active.get(); }
+    Scene& PersistentScene() { return *_persistent; }
+
+    // --- objects -----------------------------------------------------------------
+    /// A new root object in the active scene (or the persistent scene before any
+    /// scene is loaded).
+    SceneObject& CreateObject(std::string name);
+    /// Destroys at the end of the frame (OnDisable, then OnDestroy, children
+    /// first); asking twice does nothing more.
+    void Destroy(SceneObject* object);
+    void Destroy(Component* component);
+    /// A fresh copy of a prefab, named by its key, under `parent` (or at the root
+    /// of the active scene).
+    SceneObject& Instantiate(const PrefabAsset& prefab, SceneObject* parent);
+
+    /// While a build scope is open, added components wait with their creation
+    /// (and enable) hooks until the outermost scope closes, so hooks see every
+    /// field the builder set.
+    void BeginBuild();
+    void EndBuild();
+
+    /// Components of type T on active objects of the loaded scenes, in creation
+    /// order (objects waiting for destruction excluded).
+    template <class T> std::vector<T*> FindComponents(bool includeInactive = false) const;
+    template <class T> T* FindComponent(bool includeInactive = false) const;
+    /// An object by path from the root of a loaded scene ("PopupCanvas/PopupInfo").
+    SceneObject* FindObject(std::string_view path) const;
+
+    // --- the loop ----------------------------------------------------------------
+    void RunFrame();
+    /// Frames until `stop` says so or quit is requested.
+    void Run(const std::function<bool()>& stop = {});
+    void RequestQuit();
+    bool QuitRequested() const { return _quitRequested; }
+    bool HasQuit() const { return _hasQuit; }
+    /// Tells every component that the application quits (OnQuit), then tears
+    /// the scenes down. Runs once; also run by the destructor.
+    void Shutdown();
+
+    /// Frame-rate policy (windowed): 0 or less means as fast as vsync allows.
+    void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
+    int TargetFrameRate() const { return _targetFrameRate; }
+    void SetVSyncCount(int count);
+    int VSyncCount() const { return _vsync; }
+
+    /// Hooks for engine layers that live outside core (physics, animation).
+    int AddFixedStepHook(std::function<void(double step)> hook);
+    int AddLateHook(std::function<void()> hook);
+    int AddRenderHook(std::function<void()> hook);
+    void RemoveHook(int id);
+
+    /// Seconds of wall-clock time since the engine was made.
+    double RealTimeSinceStartup() const;
+
+    // --- internal: used by SceneObject and Component ---
+    void OnComponentAdded(Component& c);
+    void NotifyEnabled(Component& c, bool enabled);
+    std::uint64_t NextObjectId() { return ++_nextObjectId; }
+
+private:
+    struct Hook {
+        int Id;
+        std::function<void(double)> Fixed;
+        std::function<void()> Plain;
+    };
+
+    void RunCreate(Component& c);
+    void RunStarts();
+    void ForEachComponent(void (*fn)(Component&));
+    void FlushDestroy();
+    void DestroyNow(SceneObject& o);
+    void DestroyComponentNow(Component& c);
+    void DestroyHierarchyHooks(SceneObject& o);
+    void SwitchScene(int buildIndex);
+    void TearDownScene(std::unique_ptr<Scene>& scene);
+    void PumpEvents();
+    void Render();
+    void AdvanceSceneLoads();
+    void CompactComponents();
+    void CollectScene(const Scene& s, std::vector<Component*>& out, bool includeInactive) const;
+
+    EngineConfig _config;
+    Time _time;
+    Input _input;
+    Random _random;
+    MainThreadQueue _mainThread;
+    RoutineScheduler _routines{_time};
+    std::unique_ptr<AssetStore> _assets;
+    std::unique_ptr<Window> _window;
+    std::unique_ptr<Renderer> _renderer;
+
+    std::map<int, SceneDefinition> _sceneDefs;
+    std::unique_ptr<Scene> _persistent;
+    std::unique_ptr<Scene> _active;
+    int _pendingScene = -1;
+    std::vector<std::shared_ptr<SceneLoad>> _sceneLoads;
+
+    /// Every live component in creation order; destroyed ones become nullptr
+    /// until the next compaction.
+    std::vector<Component*> _components;
+    std::vector<Ref<Component>> _pendingStart;
+    std::vector<Ref<SceneObject>> _destroyObjects;
+    std::vector<Ref<Component>> _destroyComponents;
+    int _buildDepth = 0;
+    std::vector<Ref<Component>> _pendingCreate;
+
+    std::vector<Hook> _fixedHooks, _lateHooks, _renderHooks;
+    int _nextHookId = 1;
+
+    std::uint64_t _nextObjectId = 0;
+    bool _inFrame = false;
+    bool _quitRequested = false;
+    bool _hasQuit = false;
+    int _targetFrameRate = -1;
+    int _vsync = 1;
+    double _startWall = 0;
+    double _lastWall = 0;
+    Engine* _previous = nullptr;
+};
+
+template <class T> std::vector<T*> Engine::FindComponents(bool includeInactive) const {
+    std::vector<T*> out;
+    for (Component* c : _components) {
+        if (!c || !c->_created || c->IsPendingDestroy()) continue;
+        if (!includeInactive && !c->Owner().ActiveInHierarchy()) continue;
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    }
+    return out;
+}
+
+template <class T> T* Engine::FindComponent(bool includeInactive) const {
+    for (Component* c : _components) {
+        if (!c || !c->_created || c->IsPendingDestroy()) continue;
+        if (!includeInactive && !c->Owner().ActiveInHierarchy()) continue;
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    }
+    return nullptr;
+}
+
+} // namespace engine

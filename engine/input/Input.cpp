@@ -1,0 +1,121 @@
+#include "engine/input/Input.h"
+
+#include <string>
+
+namespace engine {
+namespace {
+
+constexpr std::string_view KEY_NAMES[] = {
+    "None", "Escape", "Return", "Space", "Backspace", "Tab", "Left", "Right", "Up", "Down",
+    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
+    "S", "T", "U", "V", "W", "X", "Y", "Z",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt",
+    "PadConfirm", "PadBack"};
+static_assert(std::size(KEY_NAMES) == static_cast<std::size_t>(Key::Count));
+
+enum PointerType { DOWN, MOVE, UP };
+
+} // namespace
+
+std::string_view KeyName(Key key) {
+    auto i = static_cast<std::size_t>(key);
+    return i < std::size(KEY_NAMES) ? KEY_NAMES[i] : "None";
+}
+
+Key KeyFromName(std::string_view name) {
+    for (std::size_t i = 1; i < std::size(KEY_NAMES); ++i)
+        if (KEY_NAMES[i] == name) return static_cast<Key>(i);
+    return Key::None;
+}
+
+bool Input::AnyKeyDown() const {
+    for (std::size_t i = 1; i < N; ++i)
+        if (_down[i]) return true;
+    return false;
+}
+
+float Input::GetAxis(std::string_view name) const {
+    int axis = name == "Horizontal" ? 0 : name == "Vertical" ? 1 : -1;
+    if (axis < 0) return 0;
+    float keys = 0;
+    if (axis == 0) keys = (GetKey(Key::Right) ? 1.0f : 0.0f) - (GetKey(Key::Left) ? 1.0f : 0.0f);
+    else keys = (GetKey(Key::Up) ? 1.0f : 0.0f) - (GetKey(Key::Down) ? 1.0f : 0.0f);
+    return keys != 0 ? keys : _axes[axis];
+}
+
+void Input::KeyDown(Key k) {
+    if (k == Key::None || k >= Key::Count) return;
+    _pendingDown[Index(k)] = true;
+}
+
+void Input::KeyUp(Key k) {
+    if (k == Key::None || k >= Key::Count) return;
+    _pendingUp[Index(k)] = true;
+}
+
+void Input::PointerDown(Vec2 p) { _pointerEvents.push_back({DOWN, p}); }
+void Input::PointerMove(Vec2 p) { _pointerEvents.push_back({MOVE, p}); }
+void Input::PointerUp(Vec2 p) { _pointerEvents.push_back({UP, p}); }
+
+void Input::SetAxis(int axis, float value) {
+    if (axis >= 0 && axis < 2) _axes[axis] = std::clamp(value, -1.0f, 1.0f);
+}
+
+void Input::BeginFrame() {
+    // A key pressed and released between two frames still counts as pressed
+    // this frame (and released in it), so quick taps are never lost.
+    for (std::size_t i = 0; i < N; ++i) {
+        bool wasHeld = _held[i];
+        _down[i] = _pendingDown[i] && !wasHeld;
+        _up[i] = _pendingUp[i] && (wasHeld || _pendingDown[i]);
+        if (_pendingDown[i]) _held[i] = true;
+        if (_pendingUp[i]) _held[i] = false;
+        _pendingDown[i] = _pendingUp[i] = false;
+    }
+
+    // Touch 0 follows the pointer. An ended touch is reported for one frame.
+    _mouseDown = {};
+    _mouseUp = {};
+    if (!_touches.empty() && (_touches[0].Phase == TouchPhase::Ended || _touches[0].Phase == TouchPhase::Canceled))
+        _touches.clear();
+
+    bool began = false, ended = false, moved = false;
+    Vec2 pos = _lastPointer;
+    for (auto& e : _pointerEvents) {
+        pos = e.pos;
+        if (e.type == DOWN && !_pointerHeld) { _pointerHeld = true; began = true; }
+        else if (e.type == UP && _pointerHeld) { _pointerHeld = false; ended = true; }
+        else if (e.type == MOVE) moved = true;
+    }
+    _pointerEvents.clear();
+    Vec2 delta = pos - _lastPointer;
+    _mouse = pos;
+
+    if (began) {
+        _mouseDown[0] = true;
+        _touches.clear();
+        Touch t;
+        t.Id = 0;
+        t.Position = pos;
+        t.Phase = ended ? TouchPhase::Ended : TouchPhase::Began;
+        _touches.push_back(t);
+        if (ended) _mouseUp[0] = true;
+    } else if (ended) {
+        _mouseUp[0] = true;
+        if (_touches.empty()) _touches.push_back(Touch{});
+        _touches[0].Position = pos;
+        _touches[0].DeltaPosition = delta;
+        _touches[0].Phase = TouchPhase::Ended;
+    } else if (_pointerHeld && !_touches.empty()) {
+        _touches[0].DeltaPosition = delta;
+        _touches[0].Position = pos;
+        _touches[0].Phase = (moved && delta != Vec2{0, 0}) ? TouchPhase::Moved : TouchPhase::Stationary;
+    }
+    _mouseHeld[0] = _pointerHeld || (began && !ended);
+    if (began && ended) _mouseHeld[0] = false;
+    _lastPointer = pos;
+}
+
+} // namespace engine

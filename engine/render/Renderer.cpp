@@ -1,0 +1,174 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Gl.h"
+#include "engine/render/Window.h"
+#include "engine/ui/Image.h"
+
+#include <stb_image_write.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+namespace {
+
+const char* VERTEX_BODY = R"(
+layout(location = 0) in vec2 aPos;
+uniform vec4 uRect;   // x, y, w, h in clip space
+out vec2 vLocal;      // 0..1 across the shape
+void main() {
+    vLocal = aPos;
+    gl_Position = vec4(uRect.xy + aPos * uRect.zw, 0.0, 1.0);
+}
+)";
+
+const char* FRAGMENT_BODY = R"(
+in vec2 vLocal;
+uniform vec4 uColor;
+uniform int uShape;     // 0 rectangle, 1 rounded, 2 ellipse
+uniform vec2 uSize;     // pixels
+uniform float uRadius;  // pixels
+out vec4 fragColor;
+void main() {
+    vec2 p = (vLocal - 0.5) * uSize;
+    float alpha = 1.0;
+    if (uShape == 1) {
+        vec2 q = abs(p) - (uSize * 0.5 - vec2(uRadius));
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+        alpha = clamp(0.5 - d, 0.0, 1.0);
+    } else if (uShape == 2) {
+        vec2 n = p / (uSize * 0.5);
+        float d = (length(n) - 1.0) * min(uSize.x, uSize.y) * 0.5;
+        alpha = clamp(0.5 - d, 0.0, 1.0);
+    }
+    fragColor = vec4(uColor.rgb, uColor.a * alpha);
+}
+)";
+
+unsigned Compile(unsigned type, const std::string& src) {
+    unsigned s = gl::CreateShader(type);
+    const char* p = src.c_str();
+    gl::ShaderSource(s, 1, &p, nullptr);
+    gl::CompileShader(s);
+    int ok = 0;
+    gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl::GetShaderInfoLog(s, sizeof log, nullptr, log);
+        throw std::runtime_error(std::string("shader does not compile: ") + log);
+    }
+    return s;
+}
+
+} // namespace
+
+Renderer::Renderer(Window& window) : _window(window) {
+    std::string header = gl::IsEs() ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
+    unsigned vs = Compile(GL_VERTEX_SHADER, header + VERTEX_BODY);
+    unsigned fs = Compile(GL_FRAGMENT_SHADER, header + FRAGMENT_BODY);
+    _program = gl::CreateProgram();
+    gl::AttachShader(_program, vs);
+    gl::AttachShader(_program, fs);
+    gl::LinkProgram(_program);
+    gl::DeleteShader(vs);
+    gl::DeleteShader(fs);
+    int ok = 0;
+    gl::GetProgramiv(_program, GL_LINK_STATUS, &ok);
+    if (!ok) throw std::runtime_error("shader program does not link");
+    _uRect = gl::GetUniformLocation(_program, "uRect");
+    _uColor = gl::GetUniformLocation(_program, "uColor");
+    _uShape = gl::GetUniformLocation(_program, "uShape");
+    _uSize = gl::GetUniformLocation(_program, "uSize");
+    _uRadius = gl::GetUniformLocation(_program, "uRadius");
+
+    const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    gl::GenVertexArrays(1, &_vao);
+    gl::BindVertexArray(_vao);
+    gl::GenBuffers(1, &_vbo);
+    gl::BindBuffer(GL_ARRAY_BUFFER, _vbo);
+    gl::BufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+}
+
+Renderer::~Renderer() {
+    if (_vbo) gl::DeleteBuffers(1, &_vbo);
+    if (_vao) gl::DeleteVertexArrays(1, &_vao);
+    if (_program) gl::DeleteProgram(_program);
+}
+
+void Renderer::BeginFrame() {
+    _width = _window.Width();
+    _height = _window.Height();
+    gl::Viewport(0, 0, _width, _height);
+    gl::ClearColor(ClearColor.r, ClearColor.g, ClearColor.b, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::UseProgram(_program);
+    gl::BindVertexArray(_vao);
+}
+
+void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius) {
+    if (_width <= 0 || _height <= 0 || c.a <= 0) return;
+    float x = r.x / _width * 2 - 1, y = r.y / _height * 2 - 1;
+    float w = r.width / _width * 2, h = r.height / _height * 2;
+    gl::Uniform4f(_uRect, x, y, w, h);
+    gl::Uniform4f(_uColor, c.r, c.g, c.b, c.a);
+    gl::Uniform1i(_uShape, shape);
+    gl::Uniform2f(_uSize, r.width, r.height);
+    gl::Uniform1f(_uRadius, radius);
+    gl::DrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+void Renderer::DrawObject(const SceneObject& o) {
+    if (!o.ActiveInHierarchy()) return;
+    for (auto* img : o.GetComponents<Image>()) {
+        if (!img->Enabled()) continue;
+        Rect r = img->PixelRect(static_cast<float>(_width), static_cast<float>(_height));
+        int shape = img->shape == Image::Shape::Rectangle ? 0 : img->shape == Image::Shape::Rounded ? 1 : 2;
+        float radius = std::min(r.width, r.height) * std::clamp(img->cornerRadius, 0.0f, 0.5f);
+        DrawShape(r, img->color, shape, radius);
+    }
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) DrawObject(*o.Child(i));
+}
+
+void Renderer::DrawScene(const Scene& scene) {
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) DrawObject(*scene.Root(i));
+}
+
+std::vector<std::uint8_t> Renderer::ReadPixels(int& width, int& height) const {
+    width = _width;
+    height = _height;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * 4);
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+void Renderer::EndFrame() {
+    if (_capture) _lastFrame = ReadPixels(_lastWidth, _lastHeight);
+    _window.Swap();
+}
+
+bool Renderer::SaveScreenshot(const std::string& path) const {
+    if (_lastFrame.empty()) {
+        Log::Error("no frame to save as a screenshot");
+        return false;
+    }
+    // GL rows run bottom-up; PNG rows top-down.
+    std::vector<std::uint8_t> flipped(_lastFrame.size());
+    std::size_t row = static_cast<std::size_t>(_lastWidth) * 4;
+    for (int y = 0; y < _lastHeight; ++y)
+        std::copy_n(&_lastFrame[(static_cast<std::size_t>(_lastHeight) - 1 - y) * row], row, &flipped[y * row]);
+    if (!stbi_write_png(path.c_str(), _lastWidth, _lastHeight, 4, flipped.data(), static_cast<int>(row))) {
+        Log::Error("cannot write the screenshot {}", path);
+        return false;
+    }
+    Log::Info("screenshot written to {}", path);
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// Draws a frame: clears, draws the flat images of the loaded scenes in
+// hierarchy order (parents before children, siblings in order), and can read
+// the frame back as a PNG. The 3-D renderer builds on the same window.
+
+#include "engine/math/Math.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Scene;
+class SceneObject;
+class Window;
+
+class Renderer {
+public:
+    explicit Renderer(Window& window);
+    ~Renderer();
+
+    Color ClearColor{0.05f, 0.05f, 0.08f, 1};
+
+    void BeginFrame();
+    void DrawScene(const Scene& scene);
+    /// A shape in window pixels. shape: 0 rectangle, 1 rounded, 2 ellipse.
+    void DrawShape(const Rect& pixels, const Color& color, int shape, float radiusPixels);
+    /// Reads the frame drawn so far (before it is shown).
+    std::vector<std::uint8_t> ReadPixels(int& width, int& height) const;
+    void EndFrame();
+
+    /// Writes the last frame drawn to a PNG file; false with a logged reason
+    /// when it cannot.
+    bool SaveScreenshot(const std::string& path) const;
+    /// Keeps a copy of each frame before it is shown (for SaveScreenshot).
+    void SetCaptureFrames(bool on) { _capture = on; }
+
+private:
+    void DrawObject(const SceneObject& o);
+
+    Window& _window;
+    unsigned _program = 0;
+    unsigned _vao = 0;
+    unsigned _vbo = 0;
+    int _uRect = -1, _uColor = -1, _uShape = -1, _uSize = -1, _uRadius = -1;
+    int _width = 0, _height = 0;
+    bool _capture = false;
+    std::vector<std::uint8_t> _lastFrame;
+    int _lastWidth = 0, _lastHeight = 0;
+};
+
+} // namespace engine

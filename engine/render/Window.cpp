@@ -1,0 +1,179 @@
+#include "engine/render/Window.h"
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/Gl.h"
+
+#include <SDL2/SDL.h>
+
+#include <stdexcept>
+
+namespace engine {
+namespace {
+
+Key MapKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (k - SDLK_F1));
+    switch (k) {
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Return;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_LSHIFT: return Key::LeftShift;
+    case SDLK_RSHIFT: return Key::RightShift;
+    case SDLK_LCTRL: return Key::LeftCtrl;
+    case SDLK_RCTRL: return Key::RightCtrl;
+    case SDLK_LALT: return Key::LeftAlt;
+    case SDLK_RALT: return Key::RightAlt;
+    // Television remotes send these as media/back keys.
+    case SDLK_AC_BACK: return Key::Escape;
+    default: return Key::None;
+    }
+}
+
+bool TryContext(SDL_Window* w, bool es, void*& ctx) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    ctx = SDL_GL_CreateContext(w);
+    return ctx != nullptr;
+}
+
+} // namespace
+
+Window::~Window() {
+    if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+    if (_window) SDL_DestroyWindow(_window);
+    if (_window || _context) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+}
+
+void Window::Open(const std::string& title, int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
+
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // Windows for each attempt: a GL window's pixel format is fixed by the
+    // first context made on it on some drivers.
+    for (bool es : {true, false}) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!_window) continue;
+        if (TryContext(_window, es, _context)) {
+            _es = es;
+            break;
+        }
+        Log::Info("no {} context: {}", es ? "OpenGL ES 3.0" : "OpenGL 3.3 core", SDL_GetError());
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+    }
+    if (!_window || !_context) throw std::runtime_error(std::string("cannot open the game window: ") + SDL_GetError());
+    SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context));
+    gl::Load(_es);
+    _glDescription = std::string(_es ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " (" +
+                     reinterpret_cast<const char*>(gl::GetString(GL_VERSION)) + ", " +
+                     reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)) + ")";
+    Log::Info("window {}x{} with {}", width, height, _glDescription);
+}
+
+Window::Events Window::PumpEvents(Input& input) {
+    Events ev;
+    SDL_Event e;
+    int h = Height();
+    auto flip = [&](int x, int y) {
+        // Window coordinates to drawable pixels, origin at the lower left.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(_window, &ww, &wh);
+        float sx = ww > 0 ? static_cast<float>(Width()) / ww : 1;
+        float sy = wh > 0 ? static_cast<float>(h) / wh : 1;
+        return Vec2{x * sx, h - y * sy};
+    };
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: ev.QuitRequested = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) _focused = false;
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) _focused = true;
+            else if (e.window.event == SDL_WINDOWEVENT_CLOSE) ev.QuitRequested = true;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+            if (e.key.keysym.sym == SDLK_F4 && (e.key.keysym.mod & KMOD_ALT)) ev.QuitRequested = true;
+            input.KeyDown(MapKey(e.key.keysym.sym));
+            break;
+        case SDL_KEYUP: input.KeyUp(MapKey(e.key.keysym.sym)); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) input.PointerDown(flip(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT) input.PointerUp(flip(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION: input.PointerMove(flip(e.motion.x, e.motion.y)); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            Key k = Key::None;
+            switch (e.cbutton.button) {
+            case SDL_CONTROLLER_BUTTON_A: k = Key::PadConfirm; break;
+            case SDL_CONTROLLER_BUTTON_B: k = Key::PadBack; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = Key::Left; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = Key::Right; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: k = Key::Up; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = Key::Down; break;
+            default: break;
+            }
+            if (e.type == SDL_CONTROLLERBUTTONDOWN) input.KeyDown(k);
+            else input.KeyUp(k);
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) input.SetAxis(0, e.caxis.value / 32767.0f);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) input.SetAxis(1, -e.caxis.value / 32767.0f);
+            break;
+        case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(e.cdevice.which); break;
+        default: break;
+        }
+    }
+    ev.Focused = _focused;
+    return ev;
+}
+
+void Window::Swap() { SDL_GL_SwapWindow(_window); }
+
+void Window::SetVSync(bool on) {
+    if (_context) SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+void Window::ToggleFullscreen() {
+    _fullscreen = !_fullscreen;
+    SDL_SetWindowFullscreen(_window, _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+int Window::Width() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    return w;
+}
+
+int Window::Height() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    return h;
+}
+
+void Window::Resize(int width, int height) { SDL_SetWindowSize(_window, width, height); }
+
+} // namespace engine

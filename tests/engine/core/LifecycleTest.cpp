@@ -1,0 +1,203 @@
+// Component lifecycle, deferred destruction, safe references, transforms,
+// scenes. A recording component writes every hook it receives into a shared
+// journal so a test can compare whole sequences.
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_journal;
+
+class Recorder : public Component {
+public:
+    explicit Recorder(std::string tag) : Tag(std::move(tag)) {}
+    std::string Tag;
+    std::function<void(Recorder&)> OnUpdateDo;
+    int Updates = 0;
+
+protected:
+    void OnCreate() override { g_journal.push_back(Tag + ".create"); }
+    void OnEnable() override { g_journal.push_back(Tag + ".enable"); }
+    void OnDisable() override { g_journal.push_back(Tag + ".disable"); }
+    void OnStart() override { g_journal.push_back(Tag + ".start"); }
+    void OnUpdate() override {
+        ++Updates;
+        g_journal.push_back(Tag + ".update");
+        if (OnUpdateDo) OnUpdateDo(*this);
+    }
+    void OnLateUpdate() override { g_journal.push_back(Tag + ".late"); }
+    void OnFixedStep() override { g_journal.push_back(Tag + ".fixed"); }
+    void OnDestroy() override { g_journal.push_back(Tag + ".destroy"); }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_journal.clear();
+        engine.RegisterScene(0, {"A", [](Scene&) {}, {}});
+        engine.RegisterScene(1, {"B", [](Scene&) {}, {}});
+        engine.LoadScene(0);
+        engine.GetTime().SetFixedDeltaTime(0); // no fixed steps unless a test asks
+    }
+    Engine engine{EngineConfig{}};
+};
+
+} // namespace
+
+TEST_F(LifecycleTest, HooksRunInOrderAndStartPrecedesFirstUpdate) {
+    auto& o = engine.CreateObject("o");
+    o.AddComponent<Recorder>("r");
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"r.create", "r.enable"}));
+    engine.GetTime().SetFixedDeltaTime(1.0 / 60.0);
+    engine.RunFrame();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"r.create", "r.enable", "r.start", "r.fixed", "r.update", "r.late"}));
+
+    g_journal.clear();
+    o.SetActive(false);
+    engine.RunFrame();
+    o.SetActive(true);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"r.disable", "r.enable"}));
+}
+
+TEST_F(LifecycleTest, BuildScopeDefersCreationUntilFieldsAreSet) {
+    std::string seen;
+    struct Reader : Component {
+        std::string* Out = nullptr;
+        std::string Field;
+        void OnCreate() override { *Out = Field; }
+    };
+    engine.BeginBuild();
+    auto& r = engine.CreateObject("o").AddComponent<Reader>();
+    r.Out = &seen;
+    r.Field = "set by the builder";
+    EXPECT_EQ(seen, "");
+    engine.EndBuild();
+    EXPECT_EQ(seen, "set by the builder");
+}
+
+TEST_F(LifecycleTest, ComponentAddedOnInactiveObjectStartsOnlyWhenActivated) {
+    auto& o = engine.CreateObject("o");
+    o.SetActive(false);
+    auto& r = o.AddComponent<Recorder>("r");
+    engine.RunFrame();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"r.create"}));
+    o.SetActive(true);
+    engine.RunFrame();
+    EXPECT_EQ(r.Updates, 1);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"r.create", "r.enable", "r.start", "r.update", "r.late"}));
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndHarmlessTwice) {
+    auto& a = engine.CreateObject("a");
+    auto& ra = a.AddComponent<Recorder>("a");
+    auto& b = engine.CreateObject("b");
+    auto& rb = b.AddComponent<Recorder>("b");
+    b.CreateChild("child").AddComponent<Recorder>("c");
+    Ref<SceneObject> refB(&b);
+    Ref<Recorder> refRb(&rb);
+    engine.RunFrame();
+    g_journal.clear();
+
+    // a destroys b (already visited or not, b must still get this frame's
+    // update and late update, then go at the end of the frame).
+    bool done = false;
+    ra.OnUpdateDo = [&](Recorder&) {
+        if (std::exchange(done, true)) return;
+        engine.Destroy(refB.Get());
+        engine.Destroy(refB.Get());
+        EXPECT_TRUE(refB); // still there during the frame
+    };
+    engine.RunFrame();
+    EXPECT_FALSE(refB);
+    EXPECT_FALSE(refRb);
+    std::vector<std::string> expected = {"a.update", "b.update", "c.update", "a.late", "b.late", "c.late",
+                                         "c.disable", "c.destroy", "b.disable", "b.destroy"};
+    EXPECT_EQ(g_journal, expected);
+    EXPECT_EQ(engine.ActiveScene()->RootCount(), 1u);
+
+    g_journal.clear();
+    engine.RunFrame();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"a.update", "a.late"}));
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentKeepsItsObject) {
+    auto& o = engine.CreateObject("o");
+    auto& r = o.AddComponent<Recorder>("r");
+    o.AddComponent<Recorder>("s");
+    engine.Destroy(&r); // outside a frame: at once
+    EXPECT_EQ(o.ComponentCount(), 1u);
+    EXPECT_EQ(o.GetComponent<Recorder>()->Tag, "s");
+}
+
+TEST_F(LifecycleTest, SceneLoadDestroysSceneObjectsButKeepsPersistentOnes) {
+    auto& keep = engine.CreateObject("keep");
+    keep.AddComponent<Recorder>("k");
+    keep.KeepAcrossScenes();
+    auto& gone = engine.CreateObject("gone");
+    gone.AddComponent<Recorder>("g");
+    Ref<SceneObject> refKeep(&keep), refGone(&gone);
+    engine.LoadScene(1);
+    EXPECT_TRUE(refKeep);
+    EXPECT_FALSE(refGone);
+    EXPECT_EQ(engine.ActiveScene()->Name(), "B");
+    EXPECT_EQ(engine.FindComponents<Recorder>().size(), 1u);
+}
+
+TEST_F(LifecycleTest, FindComponentsSkipsInactiveObjects) {
+    auto& a = engine.CreateObject("a");
+    a.AddComponent<Recorder>("a");
+    auto& b = engine.CreateObject("b");
+    b.AddComponent<Recorder>("b");
+    b.SetActive(false);
+    EXPECT_EQ(engine.FindComponents<Recorder>().size(), 1u);
+    EXPECT_EQ(engine.FindComponents<Recorder>(true).size(), 2u);
+}
+
+TEST_F(LifecycleTest, HierarchySiblingOrderAndWorldTransforms) {
+    auto& root = engine.CreateObject("root");
+    root.GetTransform().LocalPosition = {10, 0, 0};
+    root.GetTransform().LocalScale = {2, 2, 2};
+    auto& a = root.CreateChild("a");
+    auto& b = root.CreateChild("b");
+    auto& c = root.CreateChild("c");
+    c.SetSiblingIndex(0);
+    EXPECT_EQ(root.Child(0), &c);
+    EXPECT_EQ(b.SiblingIndex(), 2);
+    a.SetAsLastSibling();
+    EXPECT_EQ(root.Child(2), &a);
+
+    a.GetTransform().LocalPosition = {1, 0, 0};
+    EXPECT_FLOAT_EQ(a.GetTransform().Position().x, 12);
+    // Reparenting keeps the world position by default.
+    a.SetParent(nullptr);
+    EXPECT_NEAR(a.GetTransform().Position().x, 12, 1e-5);
+    EXPECT_EQ(a.Parent(), nullptr);
+    EXPECT_EQ(root.ChildCount(), 2u);
+    EXPECT_EQ(engine.ActiveScene()->Find("root/b"), &b);
+    b.SetParent(&b); // refused, logged
+    EXPECT_EQ(b.Parent(), &root);
+}
+
+TEST_F(LifecycleTest, DeactivatingAParentDisablesChildrenAndReactivationRestoresOnlyActiveOnes) {
+    auto& p = engine.CreateObject("p");
+    auto& c1 = p.CreateChild("c1");
+    auto& c2 = p.CreateChild("c2");
+    c1.AddComponent<Recorder>("c1");
+    c2.AddComponent<Recorder>("c2");
+    c2.SetActive(false);
+    g_journal.clear();
+    p.SetActive(false);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"c1.disable"}));
+    EXPECT_FALSE(c1.ActiveInHierarchy());
+    g_journal.clear();
+    p.SetActive(true);
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"c1.enable"}));
+    EXPECT_FALSE(c2.ActiveInHierarchy());
+}
