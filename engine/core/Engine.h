@@ -27,6 +27,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/routine/Scheduler.h"
+#include "engine/services/Platform.h"
 
 #include <filesystem>
 #include <functional>
@@ -77,6 +78,8 @@ public:
     RoutineScheduler& Routines() { return _routines; }
     Window* GetWindow() { return _window.get(); }
     Renderer* GetRenderer() { return _renderer.get(); }
+    /// The platform stand-ins of this run.
+    Platform& GetPlatform() { return _platform; }
 
     /// Opens the window and GL context (windowed runs). Throws on failure.
     void OpenWindow();
@@ -180,6 +183,7 @@ private:
     std::unique_ptr<AssetStore> _assets;
     std::unique_ptr<Window> _window;
     std::unique_ptr<Renderer> _renderer;
+    Platform _platform;
 
     std::map<int, SceneDefinition> _sceneDefs;
     std::unique_ptr<Scene> _persistent;

@@ -1,0 +1,19 @@
+#pragma once
+// The stand-ins for the phone platform that a run uses, chosen by the app
+// (desktop) or the test harness (scripted). Services built later (game
+// services, ads, analytics) join here.
+
+#include "engine/services/Device.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace engine {
+
+struct Platform {
+    std::shared_ptr<DeviceService> Device;
+    /// The data folder the run owns (records, achievements, analytics).
+    std::filesystem::path DataDir;
+};
+
+} // namespace engine

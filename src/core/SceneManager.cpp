@@ -1,0 +1,48 @@
+#include "core/SceneManager.h"
+
+#include "core/AddressableManager.h"
+#include "engine/core/Engine.h"
+
+#include <stdexcept>
+
+namespace tambrell {
+
+SceneData SceneData::FromJson(const nlohmann::json& j, const std::string& file) {
+    auto fail = [&](const std::string& what) { throw std::runtime_error(file + ": " + what); };
+    if (!j.is_object()) fail("expected an object");
+    SceneData d;
+    if (j.contains("LoadingTimeMin")) {
+        if (!j["LoadingTimeMin"].is_number()) fail("\"LoadingTimeMin\": expected a number");
+        d.LoadingTimeMin = j["LoadingTimeMin"].get<float>();
+    }
+    if (j.contains("Data")) {
+        if (!j["Data"].is_array()) fail("\"Data\": expected an array");
+        int i = 0;
+        for (auto& e : j["Data"]) {
+            if (!e.is_object() || !e.contains("Scene") || !e["Scene"].is_number_integer() || !e.contains("ShowLoading") ||
+                !e["ShowLoading"].is_boolean())
+                fail("\"Data\" entry " + std::to_string(i) + ": expected {\"Scene\": integer, \"ShowLoading\": bool}");
+            int scene = e["Scene"].get<int>();
+            if (Enum::Name(static_cast<Enum::Scene>(scene)).empty())
+                fail("\"Data\" entry " + std::to_string(i) + ": no scene " + std::to_string(scene));
+            d.Data.push_back({static_cast<Enum::Scene>(scene), e["ShowLoading"].get<bool>()});
+            ++i;
+        }
+    }
+    for (auto& e : d.Data) d.Dictionary[e.Scene] = e.ShowLoading;
+    return d;
+}
+
+void SceneManager::OnCreate() {
+    auto* scene = GetEngine().ActiveScene();
+    _currentScene = static_cast<Enum::Scene>(scene ? scene->BuildIndex() : 0);
+}
+
+engine::Task<bool> SceneManager::LoadAssetAsync(AddressableManager& addressable) {
+    auto asset = co_await addressable.LoadAssetAsync<engine::JsonAsset>("SceneData");
+    if (!asset) throw std::runtime_error("the scene settings asset \"SceneData\" is missing");
+    _sceneData = std::make_shared<SceneData>(SceneData::FromJson(asset->Data, asset->Path));
+    co_return true;
+}
+
+} // namespace tambrell

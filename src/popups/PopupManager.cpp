@@ -1,0 +1,7 @@
+#include "popups/PopupManager.h"
+
+namespace tambrell {
+
+engine::Task<bool> PopupManager::LoadAssetAsync(AddressableManager&) { co_return true; }
+
+} // namespace tambrell
