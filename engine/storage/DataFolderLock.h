@@ -7,7 +7,8 @@
 // is killed releases it with its last descriptor, and the lock file it leaves
 // behind blocks nobody. The file is therefore never removed (removing it would
 // let a newcomer lock a fresh file while an old owner still holds the
-// unlinked one). Locks taken twice in one process conflict as well.
+// unlinked one). Locks taken twice in one process conflict as well. A forked
+// child shares the lock until it execs (the descriptor closes on exec) or ends.
 
 #include <filesystem>
 #include <memory>

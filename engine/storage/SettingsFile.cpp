@@ -58,20 +58,20 @@ SettingsFile::Decoded SettingsFile::Decode(std::string_view bytes) {
     if (bytes.size() < HEADER_SIZE) {
         return Fail(fmt::format("the file is {} bytes, shorter than its {}-byte header", bytes.size(), HEADER_SIZE));
     }
-    if (bytes.substr(0, MAGIC.size()) != MAGIC) return Fail("it is not a settings file (wrong magic)");
+    if (bytes.substr(0, MAGIC.size()) != MAGIC) return Fail("it does not begin like a settings file");
     const std::uint32_t version = GetU32(bytes, 8);
     const std::uint32_t count = GetU32(bytes, 12);
     const std::uint64_t bodyLength = GetU64(bytes, 16);
     const std::uint32_t storedCrc = GetU32(bytes, CRC_OFFSET);
     const std::uint64_t actualBody = bytes.size() - HEADER_SIZE;
     if (bodyLength != actualBody) {
-        return Fail(fmt::format("the header announces {} bytes of entries but the file holds {} (truncated or "
-                                "damaged)", bodyLength, actualBody));
+        return Fail(fmt::format("the header announces {} bytes of entries but the file holds {}", bodyLength,
+                                actualBody));
     }
     const std::string_view body = bytes.substr(HEADER_SIZE);
     const std::uint32_t crc = Crc32::Of(body, Crc32::Of(bytes.substr(0, CRC_OFFSET)));
     if (crc != storedCrc) {
-        return Fail(fmt::format("checksum mismatch (stored {:08x}, computed {:08x})", storedCrc, crc));
+        return Fail(fmt::format("its checksum does not match: stored {:08x}, computed {:08x}", storedCrc, crc));
     }
     // A good checksum over an unknown version means a newer game wrote it:
     // reading it as ours could misread every entry.

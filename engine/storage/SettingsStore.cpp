@@ -214,6 +214,7 @@ SettingsStore::OpenReport SettingsStore::Open() {
         }
     }
     _lastOpen = report;
+    _opened = true;
     return report;
 }
 
@@ -235,6 +236,7 @@ SettingsStore::FlushResult SettingsStore::Flush() {
         Log::Error(result.Error);
         return result;
     };
+    if (!_opened) return fail("the store was never opened");
     if (!_flushRefusal.empty()) return fail(_flushRefusal);
 
     const std::string bytes = SettingsFile::Encode(_entries);

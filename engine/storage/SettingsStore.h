@@ -61,7 +61,8 @@ public:
     void Set(std::string key, std::string value);
 
     /// Writes every entry to disk. On failure the files on disk are as they
-    /// were before the call (the error is also logged).
+    /// were before the call (the error is also logged). Refused before Open:
+    /// it would replace the stored settings with whatever memory holds.
     FlushResult Flush();
 
     const std::filesystem::path& FilePath() const { return _filePath; }
@@ -73,6 +74,7 @@ private:
     std::filesystem::path _filePath;
     SettingsFile::Entries _entries;
     OpenReport _lastOpen;
+    bool _opened = false;
     /// Set when Open left an unreadable file in place: a flush would rename it
     /// over the backup and lose it.
     std::string _flushRefusal;

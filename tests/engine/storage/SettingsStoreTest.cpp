@@ -122,6 +122,17 @@ TEST_F(SettingsStoreTest, BackupHoldsThePreviousFlush) {
     EXPECT_FALSE(std::filesystem::exists(store.TemporaryPath()));
 }
 
+TEST_F(SettingsStoreTest, FlushBeforeOpenIsRefusedAndReplacesNothing) {
+    FlushTwoGenerations();
+    const std::string current = ReadFile(Current());
+    SettingsStore store(_folder.Path);
+    store.Set("User", "not opened");
+    const auto result = store.Flush();
+    EXPECT_FALSE(result.Ok);
+    EXPECT_NE(result.Error.find(Current().string()), std::string::npos) << result.Error;
+    EXPECT_EQ(ReadFile(Current()), current);
+}
+
 TEST(SettingsFileTest, ChecksumIsTheStandardCrc32) {
     EXPECT_EQ(engine::Crc32::Of("123456789"), 0xCBF43926u);
     EXPECT_EQ(engine::Crc32::Of("6789", engine::Crc32::Of("12345")), 0xCBF43926u);
@@ -311,10 +322,11 @@ TEST_P(FlushFailureTest, IsReportedNamingTheFileAndLeavesTheFilesIntact) {
                                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     }
 
+    SettingsStore store(_folder.Path);
+    ASSERT_EQ(store.Open().What, Outcome::Loaded);
     const std::string error = RunInChild(
         [&] {
             GetParam().Provoke(_folder.Path);
-            SettingsStore store(_folder.Path);
             store.Set("User", std::string(100000, 'n'));
             const auto result = store.Flush();
             return result.Ok ? std::string("flush succeeded") : result.Error;
