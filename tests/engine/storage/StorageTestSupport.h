@@ -61,8 +61,8 @@ inline std::vector<std::filesystem::path> FilesStartingWith(const std::filesyste
     return found;
 }
 
-/// Runs `body` in a forked child and returns the text it returned (or a
-/// description of how the child died). With `unprivileged`, a root child first
+/// Runs `body` in a forked child and returns the text it returned (or says
+/// how the child died). With `unprivileged`, a root child first
 /// becomes "nobody", since root ignores file permissions.
 inline std::string RunInChild(const std::function<std::string()>& body, bool unprivileged = false) {
     int fds[2];
