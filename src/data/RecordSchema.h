@@ -7,9 +7,9 @@
 //   - Write:   the field into its JSON form;
 //   - Read:    the strict reader (JSON types must match the field's type exactly);
 //   - Convert: the lenient reader's standard conversion from a parsed value.
-// The table's order is the order of the stored form. The generic to_json and
-// from_json below make every such record usable with nlohmann's ordered_json
-// (and so with Extension::Clone).
+// The table's order is the order of the stored form. The serializer at the end
+// makes every such record usable with nlohmann's ordered_json (and so with
+// Extension::Clone).
 
 #include "core/Enum.h"
 
@@ -362,8 +362,12 @@ template <class T> void ReadFields(const Json& json, T& record, const std::strin
     }
 }
 
-template <FieldRecord T> void to_json(Json& json, const T& record) { FieldCodec<T>::Write(json, record); }
-
-template <FieldRecord T> void from_json(const Json& json, T& record) { ReadFields(json, record, ""); }
-
 } // namespace tambrell
+
+/// Every record with a field table converts to and from ordered_json, wherever
+/// it is declared (a free to_json would only be found for types declared
+/// directly in namespace tambrell). Reading is strict, into the record given.
+template <tambrell::FieldRecord T> struct nlohmann::adl_serializer<T, void> {
+    static void to_json(tambrell::Json& json, const T& record) { tambrell::FieldCodec<T>::Write(json, record); }
+    static void from_json(const tambrell::Json& json, T& record) { tambrell::ReadFields(json, record, ""); }
+};
