@@ -1,0 +1,27 @@
+#include "data/RecordReader.h"
+
+namespace tambrell {
+
+std::string GetKey(std::string_view typeName) {
+    constexpr std::string_view DATA = "Data";
+    std::string key;
+    while (!typeName.empty()) {
+        if (typeName.starts_with(DATA)) {
+            typeName.remove_prefix(DATA.size());
+        } else {
+            key += typeName.front();
+            typeName.remove_prefix(1);
+        }
+    }
+    return key;
+}
+
+Json ParseRecordText(std::string_view text) {
+    try {
+        return Json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw RecordReadError("", std::string("the text is not valid JSON (") + e.what() + ")");
+    }
+}
+
+} // namespace tambrell
