@@ -1,9 +1,15 @@
 #pragma once
 // Shared stateless operations: hexadecimal text, the television check and the
-// enumeration-keyed asset loaders (declared with the asset service).
+// enumeration-keyed asset loaders (defined in core/HelperAssets.h).
+
+#include "engine/routine/Task.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +26,17 @@ struct Helper {
 
     /// Whether the device is a television (the device stand-in answers).
     static bool IsAndroidTv();
+
+    /// Loads one U per member of enumeration T (ascending values), all started
+    /// before any is awaited; the asset at position i belongs to the member at
+    /// position i. A key that gives nothing leaves an empty asset in its place.
+    /// Defined in core/HelperAssets.h.
+    template <class T, class U>
+    static engine::Task<std::pair<std::vector<T>, std::vector<std::shared_ptr<U>>>> GetObjectTypesFromEnumAsync(
+        std::function<std::string(T)> strFunction);
+    template <class T, class U>
+    static engine::Task<std::map<T, std::shared_ptr<U>>> BuildDictionaryTypesFromEnumAsync(
+        std::function<std::string(T)> strFunction);
 };
 
 } // namespace tambrell

@@ -22,7 +22,12 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine.RunFrame();
     }
-    Engine engine{EngineConfig{.FixedFrameTime = 0.1}};
+    static EngineConfig TenthSecondFrames() {
+        EngineConfig c;
+        c.FixedFrameTime = 0.1;
+        return c;
+    }
+    Engine engine{TenthSecondFrames()};
     Host* host = nullptr;
 };
 

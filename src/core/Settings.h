@@ -1,0 +1,56 @@
+#pragma once
+// The build's configuration: config/tambrell.json, with files given by
+// --config layered over it (a layer holds only the keys it changes). Every
+// key is declared here with its type; an unknown key or a value of the wrong
+// type stops start-up with one line naming the file, the key and what was
+// expected.
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tambrell {
+
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Settings {
+public:
+    enum class Kind { Text, Bool, Integer, Number };
+    struct Key {
+        const char* Name;
+        Kind Type;
+        /// Allowed values of a text setting (empty: any text).
+        std::vector<std::string> Choices;
+    };
+    /// Every setting the game reads.
+    static const std::vector<Key>& Keys();
+
+    /// The committed defaults: config/tambrell.json beside the assets.
+    static std::filesystem::path DefaultFile();
+
+    /// Reads `file` and lays it over what is loaded. Throws SettingsError.
+    void Layer(const std::filesystem::path& file);
+    /// Lays JSON over what is loaded (`origin` names it in errors).
+    void LayerJson(const nlohmann::json& j, const std::string& origin);
+
+    std::string Text(const std::string& key) const;
+    bool Bool(const std::string& key) const;
+    long long Integer(const std::string& key) const;
+    double Number(const std::string& key) const;
+    bool Has(const std::string& key) const { return _values.contains(key); }
+    /// Files layered so far, in order.
+    const std::vector<std::string>& Sources() const { return _sources; }
+
+private:
+    const nlohmann::json& Value(const std::string& key, Kind kind) const;
+    nlohmann::json _values = nlohmann::json::object();
+    std::vector<std::string> _sources;
+};
+
+} // namespace tambrell
