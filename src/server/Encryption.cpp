@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <memory>
 
 namespace tambrell {
@@ -203,6 +204,10 @@ std::vector<std::uint8_t> ParseHexField(std::string_view field, std::string_view
 /// One EVP pass (encrypt or decrypt) over `input`.
 std::vector<std::uint8_t> RunAes(bool encrypt, std::span<const std::uint8_t> key,
                                  std::span<const std::uint8_t> iv, std::span<const std::uint8_t> input) {
+    // OpenSSL counts in int; refuse rather than let a length wrap.
+    if (input.size() > static_cast<std::size_t>(INT_MAX) - AES_BLOCK) {
+        throw PayloadFailure{fmt::format("text of {} bytes is too long", input.size())};
+    }
     const EVP_CIPHER* cipher = AesForKey(key.size());
     CipherContext ctx(EVP_CIPHER_CTX_new());
     if (cipher == nullptr || !ctx) throw PayloadFailure{"cannot set up AES: " + OpenSslErrors()};
@@ -247,6 +252,10 @@ std::array<std::uint8_t, 32> Encryption::Generate256BitsOfRandomEntropy() {
 
 std::vector<std::uint8_t> Encryption::DeriveKey(std::string_view passPhrase, std::span<const std::uint8_t> salt,
                                                 int iterations, std::size_t length) {
+    constexpr std::size_t LIMIT = static_cast<std::size_t>(INT_MAX);
+    if (passPhrase.size() > LIMIT || salt.size() > LIMIT || length > LIMIT) {
+        throw CipherError("key derivation input is too long");
+    }
     std::vector<std::uint8_t> key(length);
     if (PKCS5_PBKDF2_HMAC(passPhrase.data(), static_cast<int>(passPhrase.size()), salt.data(),
                           static_cast<int>(salt.size()), iterations, EVP_sha1(), static_cast<int>(length),

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,6 +39,16 @@ std::string Base64(const Bytes& bytes) {
 std::string Upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
+}
+
+/// 32 lower-case hex digits, ":", then a non-empty multiple of 32 more.
+bool HasPayloadShape(const std::string& text) {
+    auto lowerHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    if (text.size() < 65 || text[32] != ':' || (text.size() - 33) % 32 != 0) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i != 32 && !lowerHex(text[i])) return false;
+    }
+    return true;
 }
 
 template <class F>
@@ -277,13 +286,12 @@ TEST(PayloadCipherTest, DecryptsAKnownPayloadInEitherCase) {
 }
 
 TEST(PayloadCipherTest, OutputIsLowerCaseHexVectorColonBlocksAndRoundTrips) {
-    const std::regex shape("^[0-9a-f]{32}:([0-9a-f]{32})+$");
     for (std::string_view key : {KEY_128, KEY_192, KEY_256}) {
         for (const std::string& text : {std::string(), std::string("hello"), std::string(600, 'z')}) {
             SCOPED_TRACE(std::to_string(key.size()) + " digits, " + std::to_string(text.size()) + " bytes");
             const std::optional<std::string> out = Encryption::EncryptAES(text, key);
             ASSERT_TRUE(out.has_value());
-            EXPECT_TRUE(std::regex_match(*out, shape)) << *out;
+            EXPECT_TRUE(HasPayloadShape(*out)) << *out;
             EXPECT_EQ(out->size(), 33 + 32 * (text.size() / 16 + 1));
             EXPECT_EQ(Encryption::DecryptAES(*out, key), text);
             EXPECT_EQ(Encryption::DecryptAES(Upper(*out), key), text);
