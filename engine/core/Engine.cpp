@@ -63,6 +63,9 @@ void Engine::SetVSyncCount(int count) {
 
 double Engine::RealTimeSinceStartup() const { return WallSeconds() - _startWall; }
 
+int Engine::ScreenWidth() const { return _window ? _window->Width() : _config.WindowWidth; }
+int Engine::ScreenHeight() const { return _window ? _window->Height() : _config.WindowHeight; }
+
 // --- scenes ------------------------------------------------------------------------
 
 void Engine::RegisterScene(int buildIndex, SceneDefinition definition) {

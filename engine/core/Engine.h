@@ -147,6 +147,12 @@ public:
     /// Seconds of wall-clock time since the engine was made.
     double RealTimeSinceStartup() const;
 
+    /// Size of the screen in pixels: the window's drawable size, or the
+    /// configured window size headless (screen-space layout and hit tests use
+    /// it in both).
+    int ScreenWidth() const;
+    int ScreenHeight() const;
+
     // --- internal: used by SceneObject and Component ---
     void OnComponentAdded(Component& c);
     void NotifyEnabled(Component& c, bool enabled);
