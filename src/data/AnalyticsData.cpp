@@ -9,29 +9,25 @@
 
 namespace tambrell {
 
-namespace {
-engine::AnalyticsService* g_service = nullptr;
-}
+void AnalyticsData::Bind(engine::AnalyticsService* service) { _service = service; }
 
-void AnalyticsData::Bind(engine::AnalyticsService* service) { g_service = service; }
-
-engine::AnalyticsService* AnalyticsData::Bound() { return g_service; }
+engine::AnalyticsService* AnalyticsData::Bound() { return _service; }
 
 void AnalyticsData::InitBeforeSceneLoad() {
-    if (g_service) g_service->HoldInitializationOnStartup();
+    if (_service) _service->HoldInitializationOnStartup();
 }
 
 void AnalyticsData::SetConsent(bool isConsent) {
-    if (!g_service) return;
-    if (isConsent) g_service->ResumeInitialization();
-    g_service->SetCollectionEnabled(isConsent);
-    g_service->SetDeviceStatsEnabled(isConsent);
-    g_service->SetPerformanceReportingEnabled(isConsent);
+    if (!_service) return;
+    if (isConsent) _service->ResumeInitialization();
+    _service->SetCollectionEnabled(isConsent);
+    _service->SetDeviceStatsEnabled(isConsent);
+    _service->SetPerformanceReportingEnabled(isConsent);
 }
 
 void AnalyticsData::Send(std::string_view eventName, std::string_view parameterName, float value) {
-    if (!g_service) return;
-    g_service->CustomEvent(eventName, {{std::string(parameterName), value}});
+    if (!_service) return;
+    _service->CustomEvent(eventName, {{std::string(parameterName), value}});
 }
 
 AnalyticsData::AnalyticsData(Enum::AnalyticsEvent eventKey)
@@ -48,7 +44,7 @@ AnalyticsData& AnalyticsData::Set(const std::vector<std::string>& keys, float va
 }
 
 void AnalyticsData::Send() const {
-    if (g_service) g_service->CustomEvent(_eventKey, _analyticsDictionary);
+    if (_service) _service->CustomEvent(_eventKey, _analyticsDictionary);
 }
 
 } // namespace tambrell

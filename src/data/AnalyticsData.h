@@ -48,6 +48,8 @@ public:
     const std::map<std::string, float>& Parameters() const { return _analyticsDictionary; }
 
 private:
+    static inline engine::AnalyticsService* _service = nullptr;
+
     std::string _eventKey;
     std::map<std::string, float> _analyticsDictionary;
 };
