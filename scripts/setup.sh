@@ -16,6 +16,8 @@ PACKAGES=(
   xvfb xauth
   # fonts shipped with the game (copied into assets/fonts)
   fonts-crosextra-carlito fonts-liberation2 fonts-comfortaa
+  # asset generators in tools/ (tables, icon)
+  python3
   # sound generation
   sox libsox-fmt-all
 )
