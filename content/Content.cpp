@@ -1,2 +1,17 @@
-// Scenes and scene-object assets are registered from here (in progress).
-namespace tambrell::content {}
+#include "content/Content.h"
+
+#include "content/Palette.h"
+#include "data/DataSelf.h"
+#include "engine/core/Engine.h"
+
+namespace tambrell::content {
+
+void Register(engine::Engine& engine) {
+    RegisterSplashScene(engine);
+    RegisterGameScene(engine);
+    RegisterLoadingPrefabs(engine);
+    engine.Assets().RegisterPrefab(DataSelf::LOCALIZATION_KEY,
+                                   [](engine::SceneObject& o) { o.AddComponent<LocalizationObject>(); });
+}
+
+} // namespace tambrell::content

@@ -1,2 +1,56 @@
+// tambrell: the game.
+#include "app/lib/GameRun.h"
+#include "engine/core/Log.h"
+
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
-int main() { std::puts("tambrell: the game loop is being built"); return 1; }
+#include <iostream>
+
+int main(int argc, char** argv) {
+    CLI::App app{"Tambrell: aim, shoot and bounce a table of balls.", "tambrell"};
+    tambrell::RunOptions options;
+    double seconds = 0;
+    long long frames = 0;
+    std::string logLevel = "info";
+    app.add_flag("--headless", options.Headless, "no window and no GL; run as fast as possible with a fixed --dt");
+    auto* secondsOpt = app.add_option("--seconds", seconds, "quit after this many seconds of game-loop time")
+                           ->check(CLI::PositiveNumber);
+    auto* framesOpt = app.add_option("--frames", frames, "quit after this many frames")->check(CLI::PositiveNumber);
+    secondsOpt->excludes(framesOpt);
+    app.add_option("--dt", options.Dt, "frame time of a headless run in seconds (default 1/60)")
+        ->check(CLI::Range(0.0001, 0.1));
+    app.add_option("--seed", options.Seed, "seed of the game's random numbers");
+    app.add_option("--data-dir", options.DataDir, "data folder (default $XDG_DATA_HOME/tambrell)");
+    app.add_option("--config", options.ConfigFiles, "a settings file laid over config/tambrell.json (repeatable)")
+        ->check(CLI::ExistingFile);
+    app.add_flag("--tv", options.Television, "television mode: 16:9 window, remote-control navigation");
+    app.add_option("--log-level", logLevel, "trace, debug, info, warning, error or off")
+        ->check(CLI::IsMember({"trace", "debug", "info", "warning", "warn", "error", "off"}));
+    app.add_option("--report", options.ReportFile, "write a JSON report of the run to FILE at exit");
+    app.add_option("--screenshot", options.ScreenshotFile, "write a PNG of the last frame to FILE at exit (window only)");
+    app.set_version_flag("--version", "tambrell 0.1.0");
+
+    try {
+        app.parse(argc, argv);
+        if (options.Headless && !options.ScreenshotFile.empty())
+            throw CLI::ValidationError("--screenshot", "a headless run has no window to take a screenshot of");
+    } catch (const CLI::ParseError& e) {
+        int code = app.exit(e);
+        return (e.get_exit_code() == 0) ? code : 2;
+    }
+    if (*secondsOpt) options.Seconds = seconds;
+    if (*framesOpt) options.Frames = frames;
+    engine::LogLevel level = engine::LogLevel::Info;
+    engine::Log::ParseLevel(logLevel, level);
+    engine::Log::SetLevel(level);
+
+    try {
+        tambrell::GameRun run(options);
+        run.Start();
+        return run.RunToEnd();
+    } catch (const tambrell::StartupError& e) {
+        std::fprintf(stderr, "tambrell: %s\n", e.what());
+        return 1;
+    }
+}

@@ -213,7 +213,7 @@ private:
     bool _inFrame = false;
     bool _quitRequested = false;
     bool _hasQuit = false;
-    int _targetFrameRate = -1;
+    int _targetFrameRate = 60;
     int _vsync = 1;
     double _startWall = 0;
     double _lastWall = 0;

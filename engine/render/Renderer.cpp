@@ -130,7 +130,9 @@ void Renderer::DrawObject(const SceneObject& o) {
         Rect r = img->PixelRect(static_cast<float>(_width), static_cast<float>(_height));
         int shape = img->shape == Image::Shape::Rectangle ? 0 : img->shape == Image::Shape::Rounded ? 1 : 2;
         float radius = std::min(r.width, r.height) * std::clamp(img->cornerRadius, 0.0f, 0.5f);
-        DrawShape(r, img->color, shape, radius);
+        Color c = img->color;
+        if (auto* source = img->alphaSource.Get()) c.a *= source->color.a;
+        DrawShape(r, c, shape, radius);
     }
     for (std::size_t i = 0; i < o.ChildCount(); ++i) DrawObject(*o.Child(i));
 }

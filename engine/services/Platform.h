@@ -4,6 +4,7 @@
 // services, ads, analytics) join here.
 
 #include "engine/services/Device.h"
+#include "engine/storage/SettingsStore.h"
 
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,8 @@ namespace engine {
 
 struct Platform {
     std::shared_ptr<DeviceService> Device;
+    /// The stored settings of the data folder (opened by the app or harness).
+    std::shared_ptr<SettingsStore> Storage;
     /// The data folder the run owns (records, achievements, analytics).
     std::filesystem::path DataDir;
 };

@@ -290,4 +290,14 @@ SettingsStore::FlushResult SettingsStore::Flush() {
     return {};
 }
 
+std::optional<std::string> SettingsStore::GetFromBackup(std::string_view key) const {
+    auto read = ReadWholeFile(BackupPath());
+    if (read.What != ReadResult::State::Read) return std::nullopt;
+    auto decoded = SettingsFile::Decode(read.Bytes);
+    if (!decoded.Value) return std::nullopt;
+    auto it = decoded.Value->find(key);
+    if (it == decoded.Value->end()) return std::nullopt;
+    return it->second;
+}
+
 } // namespace engine

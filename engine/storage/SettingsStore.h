@@ -65,6 +65,12 @@ public:
     /// it would replace the stored settings with whatever memory holds.
     FlushResult Flush();
 
+    /// The value of `key` in the previous flushed generation (the backup
+    /// file), read from disk; nothing when there is no readable backup or it
+    /// lacks the key. Lets a caller fall back when the current value of one
+    /// key turns out to be unusable.
+    std::optional<std::string> GetFromBackup(std::string_view key) const;
+
     const std::filesystem::path& FilePath() const { return _filePath; }
     std::filesystem::path BackupPath() const;
     std::filesystem::path TemporaryPath() const;

@@ -17,6 +17,9 @@ public:
     /// Corner radius of Rounded, as a fraction of the shorter side (0..0.5).
     float cornerRadius = 0.15f;
     /// Lower-left and upper-right corners, normalised to the screen.
+    /// When set, the drawn alpha is multiplied by this image's alpha, so a
+    /// group fades with its leader (a logo and its parts).
+    Ref<Image> alphaSource;
     Vec2 anchorMin{0, 0};
     Vec2 anchorMax{1, 1};
     /// Keeps the shape's aspect (width : height in pixels) inside the anchors,

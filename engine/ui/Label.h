@@ -8,6 +8,10 @@
 #include <string>
 
 namespace engine {
+class Image;
+}
+
+namespace engine {
 
 class Label : public Component {
 public:
@@ -15,6 +19,9 @@ public:
     Color color{1, 1, 1, 1};
     /// Height of a line as a fraction of the screen height.
     float lineHeight = 0.03f;
+    /// When set, the drawn alpha is multiplied by this image's alpha, so a
+    /// group fades with its leader (a logo and its parts).
+    Ref<Image> alphaSource;
     Vec2 anchorMin{0, 0};
     Vec2 anchorMax{1, 1};
 };

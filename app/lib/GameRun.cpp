@@ -1,0 +1,152 @@
+#include "app/lib/GameRun.h"
+
+#include "content/Content.h"
+#include "core/Const.h"
+#include "core/Settings.h"
+#include "core/Singleton.h"
+#include "engine/render/Renderer.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace tambrell {
+
+GameRun::GameRun(RunOptions options) : _options(std::move(options)) {}
+
+GameRun::~GameRun() {
+    // The engine (and its components) go before the store and the lock they use.
+    _engine.reset();
+    _lock.reset();
+}
+
+std::filesystem::path GameRun::DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "tambrell";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "tambrell";
+    return std::filesystem::current_path() / "tambrell-data";
+}
+
+void GameRun::Start() {
+    Settings settings;
+    try {
+        settings.Layer(Settings::DefaultFile());
+        for (auto& f : _options.ConfigFiles) settings.Layer(f);
+        if (settings.Text("GAME_SECRET").empty())
+            throw SettingsError("key \"GAME_SECRET\": expected the local store's pass phrase, got an empty text");
+    } catch (const SettingsError& e) {
+        throw StartupError(e.what());
+    }
+    Const::Apply(settings);
+
+    _dataDir = !_options.DataDir.empty()                ? std::filesystem::path(_options.DataDir)
+               : !settings.Text("dataDir").empty() ? std::filesystem::path(settings.Text("dataDir"))
+                                                        : DefaultDataDir();
+    auto lock = engine::DataFolderLock::Acquire(_dataDir);
+    if (!lock.Lock) throw StartupError(lock.Error);
+    _lock = std::move(lock.Lock);
+
+    auto store = std::make_shared<engine::SettingsStore>(_dataDir);
+    auto opened = store->Open();
+    if (!opened.Message.empty()) {
+        if (opened.What == engine::SettingsStore::OpenReport::Outcome::Quarantined ||
+            opened.What == engine::SettingsStore::OpenReport::Outcome::Failed)
+            engine::Log::Error("{}", opened.Message);
+        else engine::Log::Warning("{}", opened.Message);
+    }
+
+    engine::EngineConfig config;
+    config.Headless = _options.Headless;
+    config.FixedFrameTime = _options.Dt;
+    config.Seed = _options.Seed;
+    config.AssetRoot = std::filesystem::path(TAMBRELL_SOURCE_DIR) / "assets";
+    bool tv = _options.Television || settings.Bool("television");
+    config.Television = tv;
+    if (tv) {
+        config.WindowWidth = 960;
+        config.WindowHeight = 540;
+    }
+    SingletonBase::ResetForNewRun();
+    _errorsAtStart = static_cast<int>(engine::Log::ErrorCount());
+    try {
+        _engine = std::make_unique<engine::Engine>(config);
+    } catch (const std::exception& e) {
+        throw StartupError(e.what());
+    }
+    auto& platform = _engine->GetPlatform();
+    platform.DataDir = _dataDir;
+    platform.Storage = store;
+    if (_options.Device) {
+        platform.Device = _options.Device;
+    } else {
+        auto* engine = _engine.get();
+        platform.Device = std::make_shared<engine::DesktopDevice>(tv, settings.Text("gameServices") == "local",
+                                                                  [engine](int) { engine->RequestQuit(); });
+    }
+    if (!_options.Headless) {
+        try {
+            _engine->OpenWindow();
+        } catch (const std::exception& e) {
+            throw StartupError(e.what());
+        }
+        if (!_options.ScreenshotFile.empty()) _engine->GetRenderer()->SetCaptureFrames(true);
+    }
+    content::Register(*_engine);
+    _engine->LoadScene(0);
+}
+
+void GameRun::Frame() {
+    _engine->RunFrame();
+    ++_frames;
+    if (_bootSeconds < 0 && _engine->ActiveScene() && _engine->ActiveScene()->BuildIndex() == 1)
+        _bootSeconds = _engine->GetTime().GameTime();
+}
+
+bool GameRun::Finished() const {
+    if (_engine->QuitRequested() || _engine->HasQuit()) return true;
+    if (_options.Frames && _frames >= *_options.Frames) return true;
+    if (_options.Seconds) {
+        if (_options.Headless) {
+            // Whole frames of the fixed frame time: 8 s at 0.05 s is 160 frames.
+            auto frames = static_cast<long long>(std::llround(*_options.Seconds / _options.Dt));
+            return _frames >= std::max(1LL, frames);
+        }
+        return _engine->GetTime().UnscaledTime() >= *_options.Seconds;
+    }
+    return false;
+}
+
+int GameRun::RunToEnd() {
+    while (!Finished()) Frame();
+    int code = 0;
+    if (!_options.ScreenshotFile.empty() && _engine->GetRenderer()) {
+        if (!_engine->GetRenderer()->SaveScreenshot(_options.ScreenshotFile)) code = 1;
+    }
+    auto report = Report(); // before teardown: the active scene is still there
+    _engine->Shutdown();
+    if (!_options.ReportFile.empty()) {
+        std::ofstream out(_options.ReportFile);
+        out << report.dump(2) << "\n";
+        if (!out) {
+            engine::Log::Error("cannot write the report {}", _options.ReportFile);
+            code = 1;
+        }
+    }
+    return code;
+}
+
+nlohmann::json GameRun::Report() const {
+    nlohmann::json r;
+    auto* scene = _engine->ActiveScene();
+    r["scene"] = scene ? scene->Name() : std::string();
+    r["frames"] = _frames;
+    r["gameTime"] = _engine->GetTime().GameTime();
+    r["realTime"] = _engine->RealTimeSinceStartup();
+    r["bootSeconds"] = _bootSeconds;
+    r["errors"] = static_cast<long long>(engine::Log::ErrorCount()) - _errorsAtStart;
+    r["seed"] = _options.Seed;
+    r["headless"] = _options.Headless;
+    return r;
+}
+
+} // namespace tambrell

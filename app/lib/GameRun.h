@@ -1,0 +1,79 @@
+#pragma once
+// One run of the game: reads the configuration, takes the data folder, opens
+// the stored settings, sets up the platform stand-ins and the engine, registers
+// the content and starts the splash scene; then runs frames and reports.
+// The game binary and the test harness both run the game through it.
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/services/Device.h"
+#include "engine/storage/DataFolderLock.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tambrell {
+
+struct RunOptions {
+    bool Headless = false;
+    std::optional<double> Seconds;
+    std::optional<long long> Frames;
+    double Dt = 1.0 / 60.0;
+    std::uint64_t Seed = 0;
+    std::string DataDir;
+    std::vector<std::string> ConfigFiles;
+    bool Television = false;
+    std::string ReportFile;
+    std::string ScreenshotFile;
+    /// The test harness puts scripted stand-ins here; empty: the desktop ones.
+    std::shared_ptr<engine::DeviceService> Device;
+};
+
+/// Start-up could not go on; the message is the one line to show.
+class StartupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class GameRun {
+public:
+    explicit GameRun(RunOptions options);
+    ~GameRun();
+
+    /// Everything up to the first frame. Throws StartupError.
+    void Start();
+    void Frame();
+    /// True once the run's --seconds/--frames are used up or the game quit.
+    bool Finished() const;
+    /// Frames until Finished; then writes the report and the screenshot.
+    /// Returns the process exit code.
+    int RunToEnd();
+
+    nlohmann::json Report() const;
+    bool WriteReport() const;
+
+    engine::Engine& Engine() { return *_engine; }
+    const RunOptions& Options() const { return _options; }
+    const std::filesystem::path& DataDir() const { return _dataDir; }
+    /// Game time at which the game scene became active; negative before.
+    double BootSeconds() const { return _bootSeconds; }
+
+    /// The default data folder: $XDG_DATA_HOME/tambrell or ~/.local/share/tambrell.
+    static std::filesystem::path DefaultDataDir();
+
+private:
+    RunOptions _options;
+    std::filesystem::path _dataDir;
+    std::unique_ptr<engine::DataFolderLock> _lock;
+    std::unique_ptr<engine::Engine> _engine;
+    double _bootSeconds = -1;
+    long long _frames = 0;
+    int _errorsAtStart = 0;
+};
+
+} // namespace tambrell

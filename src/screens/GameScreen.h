@@ -1,0 +1,19 @@
+#pragma once
+// The game scene's controller. Built so far: it starts, records whether the
+// device is a television and applies the frame-rate policy; the sign-in
+// sequence, the menu and the table come with the later work.
+
+#include "core/ScreenBase.h"
+
+namespace tambrell {
+
+class GameScreen : public ScreenBase {
+public:
+    bool IsAndroidTv = false;
+    bool checkmenu = false;
+
+protected:
+    void OnStart() override;
+};
+
+} // namespace tambrell
