@@ -3,6 +3,7 @@
 #include "core/Helper.h"
 #include "core/Manager.h"
 #include "engine/core/Log.h"
+#include "server/LoginManager.h"
 
 namespace tambrell {
 
@@ -10,9 +11,15 @@ void GameScreen::OnStart() {
     if (auto* manager = Manager::GetInstance(); manager && manager->FrontLoading()) manager->FrontLoading()->SetActive(true);
     IsAndroidTv = Helper::IsAndroidTv();
     engine::Log::Info("GameScreen started (television: {})", IsAndroidTv ? "yes" : "no");
-    StartAsync();
-    // Sign-in is not built yet: nothing would hide the loading indicator.
-    if (auto* manager = Manager::GetInstance(); manager && manager->FrontLoading()) manager->FrontLoading()->SetActive(false);
+    engine::Ref<GameScreen> self(this);
+    Manager::GetInstance()->Login->DoLoginSequence([self] {
+        if (!self) return;
+        if (auto* manager = Manager::GetInstance(); manager && manager->FrontLoading())
+            manager->FrontLoading()->SetActive(false);
+        self->checkmenu = true;
+        engine::Log::Info("sign-in finished; the menu comes with the game screen work");
+        self->StartAsync();
+    });
 }
 
 } // namespace tambrell

@@ -1,7 +1,8 @@
 #pragma once
 // The game scene's controller. Built so far: it starts, records whether the
-// device is a television and applies the frame-rate policy; the sign-in
-// sequence, the menu and the table come with the later work.
+// device is a television, runs the sign-in sequence (its local part) behind
+// the loading indicator and then applies the frame-rate policy; the menu and
+// the table come with the later work.
 
 #include "core/ScreenBase.h"
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace engine;
 
 namespace {
@@ -218,4 +220,40 @@ TEST_F(RoutineTest, RoutineAwaitingATaskResumesInTheFramePassAndNotAfterItStoppe
     late.SetResult(9);
     Frames(2);
     EXPECT_EQ(got, 5);
+}
+
+TEST_F(RoutineTest, PausedTimeTakesNoFixedStepsAndResumesWhereItWas) {
+    int fixedHooks = 0, fixedSteps = 0;
+    engine.AddFixedStepHook([&](double step) {
+        ++fixedHooks;
+        EXPECT_GT(step, 0);
+    });
+    struct Mover : Component {
+        int* Steps;
+        void OnFixedStep() override {
+            ++*Steps;
+            GetTransform().LocalPosition.x += static_cast<float>(1.0 / GetEngine().GetTime().DeltaTime());
+        }
+    };
+    auto& m = engine.CreateObject("m").AddComponent<Mover>();
+    m.Steps = &fixedSteps;
+    engine.GetTime().SetFixedDeltaTime(0.02);
+    Frames(1);
+    int before = fixedHooks;
+    EXPECT_GT(before, 0);
+
+    // Paused the way the stage rules pause: scale 0 and a fixed step of 0.
+    double saved = engine.GetTime().TimeScale();
+    engine.GetTime().SetTimeScale(0);
+    engine.GetTime().SetFixedDeltaTime(0 * 0.02);
+    Frames(120);
+    EXPECT_EQ(fixedHooks, before);
+    EXPECT_TRUE(std::isfinite(m.GetTransform().LocalPosition.x));
+    EXPECT_DOUBLE_EQ(engine.GetTime().LastPositiveFixedDeltaTime(), 0.02);
+
+    engine.GetTime().SetTimeScale(saved);
+    engine.GetTime().SetFixedDeltaTime(saved * 0.02);
+    Frames(1);
+    EXPECT_EQ(fixedHooks, before + 5); // 0.1 s of game time in 0.02 s steps
+    EXPECT_EQ(fixedSteps, fixedHooks);
 }

@@ -1,0 +1,68 @@
+// The configuration: the committed defaults load, layers change only their
+// keys, and a bad file stops start-up with one line naming file, key and type.
+#include "core/Const.h"
+#include "core/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace tambrell;
+
+namespace {
+
+std::filesystem::path Write(const std::string& name, const std::string& text) {
+    auto p = std::filesystem::temp_directory_path() / name;
+    std::ofstream(p) << text;
+    return p;
+}
+
+} // namespace
+
+TEST(SettingsTest, DefaultsLoadAndKeepServerSettingsEmpty) {
+    Settings s;
+    s.Layer(Settings::DefaultFile());
+    for (auto& k : Settings::Keys()) EXPECT_TRUE(s.Has(k.Name)) << k.Name << " has no default";
+    EXPECT_EQ(s.Text("GAME_ID"), "");
+    EXPECT_EQ(s.Text("SERVER_KEY_SECRET"), "");
+    EXPECT_EQ(s.Text("GAME_SECRET").size(), 32u);
+    Const::Apply(s);
+    EXPECT_EQ(Const::URL_REQUEST, "");
+
+    auto layer = Write("tambrell-layer.json", R"({"URL_BASE": "https://127.0.0.1:8443/", "television": true})");
+    s.Layer(layer);
+    EXPECT_TRUE(s.Bool("television"));
+    EXPECT_EQ(s.Text("gameServices"), "local"); // untouched by the layer
+    Const::Apply(s);
+    EXPECT_EQ(Const::URL_REQUEST, "https://127.0.0.1:8443/api/v2/request");
+}
+
+TEST(SettingsTest, BadFilesNameTheFileTheKeyAndWhatWasExpected) {
+    struct Case { const char* text; const char* expected; };
+    const Case cases[] = {
+        {"{ not json", "not valid JSON"},
+        {"[1, 2]", "expected a JSON object"},
+        {R"({"television": "yes"})", "key \"television\": expected true or false, got a text"},
+        {R"({"GAME_ID": 12})", "key \"GAME_ID\": expected a text, got an integer"},
+        {R"({"gameServices": "cloud"})", "key \"gameServices\": expected one of \"local\", \"none\", got \"cloud\""},
+        {R"({"TIMEOUT": 3})", "key \"TIMEOUT\": no such setting"},
+    };
+    for (auto& c : cases) {
+        auto file = Write("tambrell-bad.json", c.text);
+        Settings s;
+        s.Layer(Settings::DefaultFile());
+        bool before = s.Bool("television");
+        try {
+            s.Layer(file);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const SettingsError& e) {
+            std::string m = e.what();
+            EXPECT_NE(m.find(file.string()), std::string::npos) << m;
+            EXPECT_NE(m.find(c.expected), std::string::npos) << m;
+            EXPECT_EQ(m.find('\n'), std::string::npos) << "one line: " << m;
+        }
+        EXPECT_EQ(s.Bool("television"), before) << "a refused layer changes nothing";
+    }
+    EXPECT_THROW(Settings().Layer("/nonexistent/tambrell.json"), SettingsError);
+}

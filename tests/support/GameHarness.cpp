@@ -1,0 +1,108 @@
+#include "GameHarness.h"
+
+#include "engine/ui/Image.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace tambrell::test {
+
+GameHarness::GameHarness(HarnessOptions options) : _options(std::move(options)) {
+    if (_options.DataDir.empty()) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "tambrell-test-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a temporary data folder");
+        _dataDir = tmpl;
+        _ownsDataDir = true;
+    } else {
+        _dataDir = _options.DataDir;
+    }
+    _device = std::make_shared<engine::ScriptedDevice>();
+}
+
+GameHarness::~GameHarness() {
+    Stop();
+    if (_ownsDataDir) {
+        std::error_code ec;
+        std::filesystem::remove_all(_dataDir, ec);
+    }
+}
+
+void GameHarness::Boot() {
+    RunOptions o;
+    o.Headless = true;
+    o.Dt = _options.Dt;
+    o.Seed = _options.Seed;
+    o.DataDir = _dataDir.string();
+    o.ConfigFiles = _options.ConfigFiles;
+    o.Device = _device;
+    _run = std::make_unique<GameRun>(o);
+    _run->Start();
+}
+
+void GameHarness::Stop() {
+    if (!_run) return;
+    _run->Engine().Shutdown();
+    _run.reset();
+}
+
+void GameHarness::Restart() {
+    Stop();
+    Boot();
+}
+
+void GameHarness::RunFrames(int n) {
+    for (int i = 0; i < n && !_run->Engine().HasQuit(); ++i) _run->Frame();
+}
+
+void GameHarness::RunSeconds(double s) { RunFrames(static_cast<int>(s / _options.Dt + 0.5)); }
+
+bool GameHarness::RunUntil(const std::function<bool()>& condition, double timeoutSeconds) {
+    int limit = static_cast<int>(timeoutSeconds / _options.Dt) + 1;
+    for (int i = 0; i < limit; ++i) {
+        if (condition()) return true;
+        if (_run->Engine().HasQuit()) return false;
+        _run->Frame();
+    }
+    return condition();
+}
+
+bool GameHarness::BootToGame(double timeoutSeconds) {
+    return RunUntil([&] { return SceneName() == "Game"; }, timeoutSeconds);
+}
+
+void GameHarness::PressKey(engine::Key key) {
+    auto& input = _run->Engine().GetInput();
+    input.KeyDown(key);
+    _run->Frame();
+    input.KeyUp(key);
+    _run->Frame();
+}
+
+void GameHarness::ClickAt(engine::Vec2 p) {
+    auto& input = _run->Engine().GetInput();
+    input.PointerDown(p);
+    _run->Frame();
+    input.PointerUp(p);
+    _run->Frame();
+}
+
+bool GameHarness::Click(const std::string& path) {
+    auto* o = Find(path);
+    if (!o || !o->ActiveInHierarchy()) return false;
+    auto* img = o->GetComponent<engine::Image>();
+    if (!img) return false;
+    auto& e = _run->Engine();
+    auto r = img->PixelRect(static_cast<float>(e.ScreenWidth()), static_cast<float>(e.ScreenHeight()));
+    ClickAt(r.Center());
+    return true;
+}
+
+engine::SceneObject* GameHarness::Find(const std::string& path) const { return _run->Engine().FindObject(path); }
+
+std::string GameHarness::SceneName() const {
+    auto* s = _run->Engine().ActiveScene();
+    return s ? s->Name() : std::string();
+}
+
+} // namespace tambrell::test

@@ -1,0 +1,69 @@
+#pragma once
+// Boots the real game headless for tests: a fixed frame time, a seed, a
+// temporary data folder (kept across Restart, removed at the end) and the
+// scripted platform stand-ins. Offers running frames, seconds or until a
+// condition, key presses, clicks on UI elements found by path, and access to
+// what the stand-ins were asked to do.
+
+#include "app/lib/GameRun.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/services/Device.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tambrell::test {
+
+struct HarnessOptions {
+    double Dt = 1.0 / 60.0;
+    std::uint64_t Seed = 1;
+    std::vector<std::string> ConfigFiles;
+    /// Empty: a fresh temporary folder.
+    std::filesystem::path DataDir;
+};
+
+class GameHarness {
+public:
+    explicit GameHarness(HarnessOptions options = {});
+    ~GameHarness();
+
+    /// Starts the run (throws StartupError). Called by the constructor's user.
+    void Boot();
+    /// Ends the run and boots again on the same data folder.
+    void Restart();
+    void Stop();
+
+    void RunFrames(int n);
+    void RunSeconds(double gameSeconds);
+    /// Frames until `condition` holds; false after `timeoutSeconds` of game time.
+    bool RunUntil(const std::function<bool()>& condition, double timeoutSeconds = 30);
+    /// Runs until the game scene is active (false on time-out).
+    bool BootToGame(double timeoutSeconds = 30);
+
+    void PressKey(engine::Key key);
+    /// Presses and releases at a screen point (pixels, origin lower left).
+    void ClickAt(engine::Vec2 point);
+    /// Clicks the centre of the image of the object at `path`; false when it
+    /// is not found or has no image.
+    bool Click(const std::string& path);
+
+    engine::SceneObject* Find(const std::string& path) const;
+    std::string SceneName() const;
+    engine::Engine& Engine() { return _run->Engine(); }
+    GameRun& Run() { return *_run; }
+    engine::ScriptedDevice& Device() { return *_device; }
+    const std::filesystem::path& DataDir() const { return _dataDir; }
+
+private:
+    HarnessOptions _options;
+    std::filesystem::path _dataDir;
+    bool _ownsDataDir = false;
+    std::shared_ptr<engine::ScriptedDevice> _device;
+    std::unique_ptr<GameRun> _run;
+};
+
+} // namespace tambrell::test
