@@ -47,8 +47,9 @@ public:
     /// The reply of `id` is never delivered and the exchange is abandoned.
     /// Does nothing for an id that was answered already.
     virtual void Cancel(RequestId id) = 0;
-    /// Requests that went out to the network (or, scripted, to the table)
-    /// since the client was made; requests refused locally do not count.
+    /// Requests handed to the transport (or, scripted, to the table) since the
+    /// client was made; requests refused locally do not count. Zero means no
+    /// request of this client ever left the machine.
     virtual std::uint64_t RequestsSent() const = 0;
     /// Requests accepted and not yet answered or cancelled.
     virtual std::size_t PendingRequests() const = 0;
