@@ -92,9 +92,12 @@ TEST_F(CurlHttpClientTest, EachWayAnExchangeEndsIsItsOwnLoggedOutcome) {
         EXPECT_EQ(r.Status, row.Status);
         EXPECT_EQ(r.Body, row.Body);
         EXPECT_FALSE(r.Message.empty());
-        if (row.Outcome == HttpOutcome::Ok && row.ExpectJson) EXPECT_EQ(r.Json["a"], 1);
-        if (row.Outcome != HttpOutcome::Ok)
+        if (row.Outcome == HttpOutcome::Ok && row.ExpectJson) {
+            EXPECT_EQ(r.Json["a"], 1);
+        }
+        if (row.Outcome != HttpOutcome::Ok) {
             EXPECT_EQ(log->Count(LogLevel::Warning, outcomeLine), warningsBefore + 1) << log->All();
+        }
         EXPECT_EQ(client->RequestsSent(), ++sent);
     }
     EXPECT_EQ(client->PendingRequests(), 0u);

@@ -147,7 +147,9 @@ TEST_F(HttpsTest, TheServersCertificateMustBeTrustedAndNameTheHost) {
         std::string url = "https://" + std::string(row.Host) + ":" + std::to_string(server->Port()) + "/api";
         HttpResponse r = SendWith(row.WithCaFile ? caFile.string() : "", url);
         EXPECT_EQ(r.Outcome, row.Outcome) << HttpOutcomeName(r.Outcome) << ": " << r.Message;
-        if (row.Outcome == HttpOutcome::Ok) EXPECT_EQ(r.Json["secure"], true);
+        if (row.Outcome == HttpOutcome::Ok) {
+            EXPECT_EQ(r.Json["secure"], true);
+        }
     }
     ExpectNoSecretsLogged();
 }

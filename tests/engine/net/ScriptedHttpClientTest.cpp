@@ -44,7 +44,9 @@ TEST_F(ScriptedHttpClientTest, AnswersOnceFirstThenTheStandingAnswerThenUnknownH
         HttpResponse r = Send(client, req);
         EXPECT_EQ(r.Outcome, row.Outcome) << HttpOutcomeName(r.Outcome) << " " << r.Message;
         EXPECT_EQ(r.Status, row.Status);
-        if (r.IsOk()) EXPECT_EQ(r.Json["n"], 0);
+        if (r.IsOk()) {
+            EXPECT_EQ(r.Json["n"], 0);
+        }
     }
     EXPECT_EQ(client.RequestsSent(), 5u);
     ExpectNoSecretsLogged();
