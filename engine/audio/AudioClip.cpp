@@ -9,6 +9,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace engine {
@@ -66,6 +67,58 @@ const char* VorbisError(long code) {
 /// SDL's converter supports up to eight channels.
 constexpr int MAX_CHANNELS = 8;
 
+/// The Ogg page checksum: CRC-32, polynomial 0x04C11DB7, not reflected,
+/// starting from 0.
+constexpr std::array<std::uint32_t, 256> OGG_CRC_TABLE = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t r = i << 24;
+        for (int bit = 0; bit < 8; ++bit) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+        table[i] = r;
+    }
+    return table;
+}();
+
+/// The Vorbis decoder drops a page that fails its checksum without a word
+/// and plays on, so a damaged or cut-off file would load as a shorter sound.
+/// Walks every page first: each must be whole and match its checksum, and
+/// the pages must cover the file exactly.
+void CheckOggPages(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    constexpr std::size_t HEADER = 27; // up to and including the segment count
+    std::size_t at = 0;
+    int page = 0;
+    while (at < bytes.size()) {
+        const std::uint8_t* p = bytes.data() + at;
+        std::size_t left = bytes.size() - at;
+        if (left < HEADER || std::memcmp(p, "OggS", 4) != 0) {
+            if (left < HEADER && std::memcmp(p, "OggS", std::min<std::size_t>(left, 4)) == 0)
+                throw AssetError(name + ": cut off at byte " + std::to_string(at) + " (page " + std::to_string(page) + ")");
+            throw AssetError(name + ": damaged at byte " + std::to_string(at) + " (page " + std::to_string(page) +
+                             " has no page mark)");
+        }
+        std::size_t segments = p[26];
+        if (left < HEADER + segments)
+            throw AssetError(name + ": cut off at byte " + std::to_string(at) + " (page " + std::to_string(page) + ")");
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i) body += p[HEADER + i];
+        std::size_t size = HEADER + segments + body;
+        if (left < size)
+            throw AssetError(name + ": cut off at byte " + std::to_string(bytes.size()) + " (page " +
+                             std::to_string(page) + " needs " + std::to_string(size) + " bytes)");
+        std::uint32_t stored = p[22] | (p[23] << 8) | (p[24] << 16) | (static_cast<std::uint32_t>(p[25]) << 24);
+        std::uint32_t crc = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            std::uint8_t b = (i >= 22 && i < 26) ? 0 : p[i]; // the checksum field counts as zero
+            crc = (crc << 8) ^ OGG_CRC_TABLE[((crc >> 24) ^ b) & 0xFF];
+        }
+        if (crc != stored)
+            throw AssetError(name + ": damaged at byte " + std::to_string(at) + " (page " + std::to_string(page) +
+                             " fails its checksum)");
+        at += size;
+        ++page;
+    }
+}
+
 } // namespace
 
 AudioClip::AudioClip() = default;
@@ -77,6 +130,7 @@ std::shared_ptr<AudioClip> AudioClip::Decode(const std::filesystem::path& file, 
     if (bytes.empty()) throw AssetError(name + ": the file is empty");
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0)
         throw AssetError(name + ": not an Ogg Vorbis file");
+    CheckOggPages(name, bytes);
 
     MemoryReader reader{bytes.data(), bytes.size()};
     OggVorbis_File vf;
