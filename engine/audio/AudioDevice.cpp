@@ -49,15 +49,16 @@ AudioDevice* AudioDevice::Current() { return g_device.get(); }
 
 AudioRecorder& AudioDevice::Recorder() { return RecorderInstance(); }
 
-void AudioDevice::Close() {
-    if (!g_device) return;
-    if (g_device->_mixer) {
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    }
-    g_device.reset();
+void AudioDevice::Close() { g_device.reset(); }
+
+AudioDevice::~AudioDevice() {
+    // Also runs at exit, so the mixer's thread stops before the process
+    // tears down.
+    if (!_mixer) return;
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
 }
 
 bool AudioDevice::TryOpen(std::string& reason) {

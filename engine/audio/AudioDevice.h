@@ -36,6 +36,10 @@ public:
         explicit operator bool() const { return Channel >= 0; }
     };
 
+    ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
     static constexpr int FREQUENCY = 44100;
     static constexpr int OUTPUT_CHANNELS = 2;
     static constexpr int INITIAL_MIXER_CHANNELS = 16;

@@ -42,7 +42,7 @@ public:
     void SetVolume(float volume);
 
     /// Starts the current clip from its beginning (restarting it if it was
-    /// playing). With no clip it only stops what was playing.
+    /// playing) and lifts a pause. With no clip it only stops the current one.
     void Play();
     void Pause();
     void UnPause();
