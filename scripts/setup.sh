@@ -7,7 +7,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git
   # engine libraries
-  libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libgles-dev libgl-dev
+  libsdl2-dev libsdl2-mixer-dev libvorbis-dev libsdl2-ttf-dev libgles-dev libgl-dev
   libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev libglm-dev libstb-dev
   libssl-dev libbullet-dev libcurl4-openssl-dev libsqlite3-dev sqlite3
   # tests and benchmarks
