@@ -15,6 +15,6 @@ ctest --test-dir build --output-on-failure -j "$jobs" "$@"
 # The threaded queues run once more under ThreadSanitizer.
 # Tests named *Concurrent* are the ones that exercise other threads.
 scripts/build.sh TSan build-tsan test_src_core test_engine_core
-for t in build-tsan/test_src_core build-tsan/test_engine_core; do
+for t in build-tsan/tests/test_src_core build-tsan/tests/test_engine_core; do
   TSAN_OPTIONS="halt_on_error=1" "$t" --gtest_filter='*Concurrent*' --gtest_brief=1
 done
