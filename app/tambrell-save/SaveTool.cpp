@@ -36,7 +36,29 @@ std::string Quoted(std::string_view key) {
 
 /// The record on `text` read strictly as T and checked; on success its stored
 /// JSON form (as the game writes it), else the reasons it is refused.
+///
+/// Stricter than the game's reader, which ignores members that name no field
+/// and leaves absent fields at the empty record's values: a record typed by
+/// hand with a misspelt or forgotten member would otherwise be stored with
+/// that field silently zero (a muted game, a lost dollar count).
 template <class T> std::optional<std::string> ReadForStoring(std::string_view text, std::vector<std::string>& problems) {
+    try {
+        const Json json = ParseRecordText(text);
+        if (json.is_object()) {
+            const auto& fields = T::Fields();
+            for (auto& [name, value] : json.items()) {
+                bool known = false;
+                for (auto& f : fields) known = known || f.Name == name;
+                if (!known) problems.push_back("member " + Quoted(name) + " names no field of " + std::string(T::TypeName));
+            }
+            for (auto& f : fields)
+                if (!json.contains(f.Name)) problems.push_back("member " + Quoted(f.Name) + " is missing");
+            if (!problems.empty()) return std::nullopt;
+        }
+    } catch (const std::exception& e) {
+        problems.push_back(e.what());
+        return std::nullopt;
+    }
     std::optional<T> record;
     try {
         record = ReadStrict<T>(text);
