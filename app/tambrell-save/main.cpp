@@ -20,9 +20,9 @@ constexpr const char* DESCRIPTION =
     "record.\n"
     "\n"
     "show and check only read: they change nothing in the folder, even when it is damaged, and\n"
-    "may be run while the game is running. put writes like the game does (under the folder's\n"
-    "lock, with a flush that keeps the previous generation as a backup) and refuses while the\n"
-    "game runs on that folder.\n"
+    "may be run while the game is running (a flush caught half-way then shows as damage: run\n"
+    "check again). put writes like the game does (under the folder's lock, with a flush that\n"
+    "keeps the previous generation as a backup) and refuses while the game runs on that folder.\n"
     "\n"
     "The data folder is --data-dir, else \"dataDir\" of the configuration, else\n"
     "$XDG_DATA_HOME/tambrell (or ~/.local/share/tambrell): the one the game uses.\n"
@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
     AddConfigOption(*open, options);
 
     auto* put = app.add_subcommand(
-        "put", "store the record JSON on stdin under KEY, after a strict read and the record checks; an invalid "
-               "record is refused and nothing changes");
+        "put", "store the record JSON on stdin under KEY: every member given, read strictly, passing the record "
+               "checks; an invalid record is refused and nothing changes");
     put->add_option("KEY", putKey, "User or Device")->required()->check(CLI::IsMember(keys));
     AddFolderOptions(*put, options);
 
