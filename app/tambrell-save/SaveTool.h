@@ -1,0 +1,59 @@
+#pragma once
+// The commands of tambrell-save, the support tool for a player's stored
+// records. Each command writes its result to `out` and its complaints to
+// `err` and returns the process exit code: 0 when it did what was asked,
+// 1 when it could not or found damage. (Bad command lines, exit 2, are
+// main's business.)
+//
+// show and check only read: they never take the folder's lock, never open
+// the store, never move or remove a file. put is the only command that
+// writes, and it writes the way the game does: under the folder's lock,
+// through the stored settings, with a flush.
+//
+// The pass phrase comes from the configuration and is never printed.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tambrell::savetool {
+
+struct ToolOptions {
+    /// --data-dir; empty: the configuration's "dataDir", else the game's default.
+    std::string DataDir;
+    /// --config files laid over config/tambrell.json, in order.
+    std::vector<std::string> ConfigFiles;
+};
+
+class SaveTool {
+public:
+    SaveTool(ToolOptions options, std::ostream& out, std::ostream& err);
+
+    /// Both records deciphered as pretty JSON, each under its key. With a key,
+    /// only that record's JSON (to edit and hand back to Put).
+    int Show(const std::optional<std::string>& key);
+    /// Verifies the settings file, its backup and the records in both.
+    int Check();
+    /// Plain text on `in` to storage cipher text (one line) on `out`.
+    int Seal(std::istream& in);
+    /// Storage cipher text on `in` (surrounding white space ignored) to the
+    /// plain text on `out`, with nothing added.
+    int OpenSealed(std::istream& in);
+    /// Stores the record JSON on `in` under `key` after a strict read and the
+    /// record checks; an invalid record changes nothing.
+    int Put(const std::string& key, std::istream& in);
+
+private:
+    /// Lays the configuration files; false (with a message) when one is bad.
+    bool LoadSettings();
+    std::string DataDir() const;
+
+    ToolOptions _options;
+    std::ostream& _out;
+    std::ostream& _err;
+    std::string _passPhrase;
+    std::string _configDataDir;
+};
+
+} // namespace tambrell::savetool
