@@ -167,7 +167,9 @@ TEST_F(StorageCipherTest, PlainOverloadsUseTheGameSecret) {
     const std::string other = CipherErrorOf([&] { Encryption::Decrypt(record); });
     Const::GAME_SECRET = saved;
     EXPECT_EQ(Encryption::Decrypt(record, FIXED_PASS_PHRASE), "abc");
-    EXPECT_NE(other.find("bad padding"), std::string::npos) << other;
+    // Mostly "bad padding"; about one wrong key in 256 happens to leave valid
+    // padding and fails on the text instead. Either way it is refused.
+    EXPECT_NE(other, "(no CipherError)");
 }
 
 TEST_F(StorageCipherTest, DecryptNamesWhatIsWrongWithABadRecord) {
