@@ -54,9 +54,9 @@ mix() {
     local out="$1"
     shift
     local total=0
-    for spec in "$@"; do total="$(awk "BEGIN{print $total+${spec#*:}}")"; done
+    for entry in "$@"; do total="$(awk "BEGIN{print $total+${entry#*:}}")"; done
     local args=()
-    for spec in "$@"; do args+=(-v "$(awk "BEGIN{print ${spec#*:}/$total}")" "$TMP/${spec%%:*}.wav"); done
+    for entry in "$@"; do args+=(-v "$(awk "BEGIN{print ${entry#*:}/$total}")" "$TMP/${entry%%:*}.wav"); done
     sox -q -m "${args[@]}" -b 16 "$TMP/$out.wav"
 }
 
