@@ -4,6 +4,7 @@
 #include "core/Const.h"
 #include "core/Settings.h"
 #include "core/Singleton.h"
+#include "data/AnalyticsData.h"
 #include "engine/render/Renderer.h"
 
 #include <cmath>
@@ -16,6 +17,7 @@ GameRun::GameRun(RunOptions options) : _options(std::move(options)) {}
 
 GameRun::~GameRun() {
     // The engine (and its components) go before the store and the lock they use.
+    if (_engine) AnalyticsData::Bind(nullptr);
     _engine.reset();
     _lock.reset();
 }
@@ -83,6 +85,10 @@ void GameRun::Start() {
         platform.Device = std::make_shared<engine::DesktopDevice>(tv, settings.Text("gameServices") == "local",
                                                                   [engine](int) { engine->RequestQuit(); });
     }
+    platform.Analytics = _options.Analytics ? _options.Analytics
+                                            : std::make_shared<engine::DesktopAnalyticsService>(_dataDir);
+    AnalyticsData::Bind(platform.Analytics.get());
+    AnalyticsData::InitBeforeSceneLoad();
     if (!_options.Headless) {
         try {
             _engine->OpenWindow();

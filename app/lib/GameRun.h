@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/services/AnalyticsService.h"
 #include "engine/services/Device.h"
 #include "engine/storage/DataFolderLock.h"
 
@@ -32,6 +33,7 @@ struct RunOptions {
     std::string ScreenshotFile;
     /// The test harness puts scripted stand-ins here; empty: the desktop ones.
     std::shared_ptr<engine::DeviceService> Device;
+    std::shared_ptr<engine::AnalyticsService> Analytics;
 };
 
 /// Start-up could not go on; the message is the one line to show.

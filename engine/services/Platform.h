@@ -3,6 +3,7 @@
 // (desktop) or the test harness (scripted). Services built later (game
 // services, ads, analytics) join here.
 
+#include "engine/services/AnalyticsService.h"
 #include "engine/services/Device.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -13,6 +14,8 @@ namespace engine {
 
 struct Platform {
     std::shared_ptr<DeviceService> Device;
+    /// Collects nothing before consent.
+    std::shared_ptr<AnalyticsService> Analytics;
     /// The stored settings of the data folder (opened by the app or harness).
     std::shared_ptr<SettingsStore> Storage;
     /// The data folder the run owns (records, achievements, analytics).

@@ -42,6 +42,19 @@ TEST(BootTest, ReachesTheGameSceneAfterTheSplashDurationsAtAnyFrameTime) {
         EXPECT_NE(m->FrontLoading(), nullptr);
         EXPECT_NE(DataSelf::GetInstance()->Localization(), nullptr);
         EXPECT_EQ(DataStatic::GetInstance()->StaticStageTable()->dataArray.size(), 100u);
+        EXPECT_EQ(DataStatic::GetInstance()->FontData().size(), 3u);
+        ASSERT_EQ(DataStatic::GetInstance()->IconSpriteData().size(), 1u);
+        EXPECT_NE(DataStatic::GetInstance()->IconSpriteData().at(Enum::Icon::VeskoCoin), nullptr);
+        for (auto& [font, asset] : DataStatic::GetInstance()->FontData())
+            EXPECT_EQ(asset ? asset->Key : "", "Font_" + std::string(Enum::Name(font)));
+        // The boot chain ran its steps one after another, in order.
+        auto lines = log.All();
+        auto manager = lines.find("[Singleton<tambrell::Manager>]");
+        auto self = lines.find("[Singleton<tambrell::DataSelf>]");
+        auto statics = lines.find("[Singleton<tambrell::DataStatic>]");
+        ASSERT_NE(statics, std::string::npos);
+        EXPECT_LT(manager, self);
+        EXPECT_LT(self, statics);
         EXPECT_EQ(DataStatic::GetInstance()->InterstitialAdsCount, 2);
         EXPECT_EQ(DataStatic::GetInstance()->CheckRateCount, 10);
     }
@@ -242,8 +255,11 @@ TEST(BootTest, DamagedStoresAndRecordsAreRecoveredOrSetAsideAndTheGameStartsFres
             std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             EXPECT_EQ(content, c.value);
             EXPECT_EQ(log.Count(LogLevel::Error, kept.string()), 1) << log.All();
-            if (c.key == "User") EXPECT_EQ(data->User()->UserTotalDollar, 0);
-            if (c.key == "Device") EXPECT_FLOAT_EQ(data->Device()->BGM, 1.0f);
+            if (c.key == "User") {
+                EXPECT_EQ(data->User()->UserTotalDollar, 0);
+            } else {
+                EXPECT_FLOAT_EQ(data->Device()->BGM, 1.0f);
+            }
         }
     }
 }

@@ -18,6 +18,7 @@ GameHarness::GameHarness(HarnessOptions options) : _options(std::move(options)) 
         _dataDir = _options.DataDir;
     }
     _device = std::make_shared<engine::ScriptedDevice>();
+    _analytics = std::make_shared<engine::ScriptedAnalyticsService>();
 }
 
 GameHarness::~GameHarness() {
@@ -36,6 +37,7 @@ void GameHarness::Boot() {
     o.DataDir = _dataDir.string();
     o.ConfigFiles = _options.ConfigFiles;
     o.Device = _device;
+    o.Analytics = _analytics;
     _run = std::make_unique<GameRun>(o);
     _run->Start();
 }

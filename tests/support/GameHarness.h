@@ -8,6 +8,7 @@
 #include "app/lib/GameRun.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/services/AnalyticsService.h"
 #include "engine/services/Device.h"
 
 #include <filesystem>
@@ -56,6 +57,7 @@ public:
     engine::Engine& Engine() { return _run->Engine(); }
     GameRun& Run() { return *_run; }
     engine::ScriptedDevice& Device() { return *_device; }
+    engine::ScriptedAnalyticsService& Analytics() { return *_analytics; }
     const std::filesystem::path& DataDir() const { return _dataDir; }
 
 private:
@@ -63,6 +65,7 @@ private:
     std::filesystem::path _dataDir;
     bool _ownsDataDir = false;
     std::shared_ptr<engine::ScriptedDevice> _device;
+    std::shared_ptr<engine::ScriptedAnalyticsService> _analytics;
     std::unique_ptr<GameRun> _run;
 };
 

@@ -201,3 +201,20 @@ TEST_F(LifecycleTest, DeactivatingAParentDisablesChildrenAndReactivationRestores
     EXPECT_EQ(g_journal, (std::vector<std::string>{"c1.enable"}));
     EXPECT_FALSE(c2.ActiveInHierarchy());
 }
+
+TEST_F(LifecycleTest, BackgroundLoadsHoldActivationUntilAllowed) {
+    auto& keep = engine.CreateObject("keep");
+    keep.KeepAcrossScenes();
+    auto load = engine.LoadSceneAsync(1);
+    load->AllowActivation = false;
+    for (int i = 0; i < 5; ++i) engine.RunFrame();
+    EXPECT_EQ(engine.ActiveScene()->Name(), "A");
+    EXPECT_FLOAT_EQ(load->Progress(), 0.9f);
+    EXPECT_FALSE(load->IsDone());
+    load->AllowActivation = true;
+    engine.RunFrame();
+    EXPECT_TRUE(load->IsDone());
+    EXPECT_EQ(engine.ActiveScene()->Name(), "B");
+    EXPECT_EQ(engine.FindObject("keep"), &keep);
+    EXPECT_THROW(engine.LoadSceneAsync(7), std::out_of_range);
+}
