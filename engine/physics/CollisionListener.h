@@ -17,10 +17,11 @@
 // asleep or static) is not re-reported each step: it stays in contact without
 // Stay calls until something moves.
 
+#include "engine/physics/Collision.h"
+
 namespace engine {
 
 class Collider;
-struct Collision;
 
 class CollisionListener {
 public:

@@ -256,8 +256,15 @@ struct PhysicsWorld::Impl {
         if (it != actors.end()) actors.erase(it);
     }
 
+    /// Forgets the collider's contacts (they end without an exit) and wakes
+    /// the bodies it touched: a ball asleep on a floor that goes away falls.
     void ErasePairsOf(const Collider* collider) {
-        auto gone = [&](const PairRecord& p) { return p.A == collider || p.B == collider; };
+        auto gone = [&](const PairRecord& p) {
+            if (p.A != collider && p.B != collider) return false;
+            for (Actor* side : {p.ActorA, p.ActorB})
+                if (side->Dynamic()) side->Rb()->activate(true);
+            return true;
+        };
         pairs.erase(std::remove_if(pairs.begin(), pairs.end(), gone), pairs.end());
     }
 

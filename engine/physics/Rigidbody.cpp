@@ -108,13 +108,12 @@ void Rigidbody::SetAngularVelocity(Vec3 velocity) {
     if (velocity != Vec3(0) && !_kinematic) _body->activate(true);
 }
 
-Vec3 Rigidbody::Position() const {
-    return _world ? FromBt(_body->getWorldTransform().getOrigin()) : GetTransform().Position();
-}
+// Game code runs only between steps, and then the object's pose is the body's:
+// the step wrote it there, or the game has just moved the object (a teleport
+// the next step takes over), or the body is not built yet.
+Vec3 Rigidbody::Position() const { return GetTransform().Position(); }
 
-Quat Rigidbody::Rotation() const {
-    return _world ? FromBt(_body->getWorldTransform().getRotation()) : GetTransform().Rotation();
-}
+Quat Rigidbody::Rotation() const { return GetTransform().Rotation(); }
 
 void Rigidbody::SetPosition(Vec3 position) {
     if (_world) _world->Teleport(*this, position, Rotation());

@@ -78,7 +78,7 @@ public:
     Vec3 AngularVelocity() const;
     void SetAngularVelocity(Vec3 velocity);
 
-    /// World pose of the body (the object's pose between steps).
+    /// World pose of the body: its object's pose.
     Vec3 Position() const;
     Quat Rotation() const;
     /// Teleports the body and its object now. The sleep state is kept, so a

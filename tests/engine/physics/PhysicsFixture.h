@@ -24,8 +24,16 @@ inline PhysicsMaterial Elastic() {
     return m;
 }
 
+inline EngineConfig HeadlessConfig(double frameTime) {
+    EngineConfig config;
+    config.FixedFrameTime = frameTime;
+    return config;
+}
+
 class PhysicsFixture : public ::testing::Test {
 protected:
+    explicit PhysicsFixture(double frameTime = 1.0 / 60.0) : engine(HeadlessConfig(frameTime)) {}
+
     void SetUp() override {
         engine.RegisterScene(0, {"Table", [](Scene&) {}, {}});
         engine.LoadScene(0);
@@ -62,7 +70,7 @@ protected:
         for (int i = 0; i < n; ++i) world->Step(step);
     }
 
-    Engine engine{EngineConfig{}};
+    Engine engine;
     PhysicsWorld* world = nullptr;
 };
 
