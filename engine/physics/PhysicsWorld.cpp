@@ -562,7 +562,6 @@ float SphereTimeOfImpact(const btVector3& p, const btVector3& v, float radius) {
 
 void PhysicsWorld::Impl::SweptTest(Stats& stats) {
     swept.clear();
-    bool anyFast = false;
     for (Actor* a : bodies) {
         if (!a->Dynamic() || a->Core <= 0) continue;
         btRigidBody* rb = a->Rb();
@@ -572,16 +571,34 @@ void PhysicsWorld::Impl::SweptTest(Stats& stats) {
         a->SweepMove = to - from;
         a->Fraction = 1;
         swept.push_back(a);
-        float limit = SWEEP_MOTION * a->Core / CORE_FRACTION;
-        anyFast |= a->SweepMove.length2() > limit * limit;
     }
-    if (!anyFast) return;
 
+    // Swept bodies against each other, by their relative motion: cheap enough
+    // for every pair, and two balls rushing at each other need it even when
+    // neither is fast on its own. Sleeping bodies take part as targets.
     for (std::size_t i = 0; i < swept.size(); ++i) {
         Actor* a = swept[i];
+        for (std::size_t j = i + 1; j < swept.size(); ++j) {
+            Actor* b = swept[j];
+            btVector3 closing = a->SweepMove - b->SweepMove;
+            if (closing.isZero()) continue; // both at rest, or moving together
+            btVector3 gap = a->SweepFrom - b->SweepFrom;
+            if (SphereTimeOfImpact(gap, closing, a->Core + b->Core) > 1) continue;
+            if (!FiltersMeet(a->Rb(), b->Rb())) continue;
+            // Put both where their outlines just overlap (or keep them where
+            // they started, if they already did there).
+            float t = SphereTimeOfImpact(gap, closing, (1 - CATCH_DEPTH) * (a->Core + b->Core) / CORE_FRACTION);
+            if (t > 1) t = 0;
+            a->Fraction = std::min(a->Fraction, t);
+            b->Fraction = std::min(b->Fraction, t);
+        }
+    }
+
+    // Fast bodies against everything else (static and kinematic shapes, and
+    // bodies not swept pairwise).
+    for (Actor* a : swept) {
         float limit = SWEEP_MOTION * a->Core / CORE_FRACTION;
-        bool fast = a->SweepMove.length2() > limit * limit;
-        if (!fast) continue;
+        if (a->SweepMove.length2() <= limit * limit) continue;
         btVector3 to = a->SweepFrom + a->SweepMove;
         SweepCallback cb(a->Rb(), a->SweepFrom, to, a->SweepMove);
         btSphereShape core(a->Core);
@@ -595,23 +612,6 @@ void PhysicsWorld::Impl::SweptTest(Stats& stats) {
             float facing = std::max(std::abs(cb.m_hitNormalWorld.normalized().dot(a->SweepMove / move)), 0.2f);
             float margin = (radius - a->Core - CATCH_DEPTH * radius) / facing;
             a->Fraction = std::min(a->Fraction, std::max(0.0f, cb.m_closestHitFraction - margin / move));
-        }
-
-        for (std::size_t j = 0; j < swept.size(); ++j) {
-            Actor* b = swept[j];
-            if (b == a) continue;
-            float limitB = SWEEP_MOTION * b->Core / CORE_FRACTION;
-            bool fastB = b->SweepMove.length2() > limitB * limitB;
-            if (fastB && j < i) continue; // this pair was tested from b's side
-            if (!FiltersMeet(a->Rb(), b->Rb())) continue;
-            btVector3 gap = a->SweepFrom - b->SweepFrom, closing = a->SweepMove - b->SweepMove;
-            if (SphereTimeOfImpact(gap, closing, a->Core + b->Core) > 1) continue;
-            // Put both where their outlines just overlap (or keep them where
-            // they started, if they already did there).
-            float t = SphereTimeOfImpact(gap, closing, (1 - CATCH_DEPTH) * (a->Core + b->Core) / CORE_FRACTION);
-            if (t > 1) t = 0;
-            a->Fraction = std::min(a->Fraction, t);
-            b->Fraction = std::min(b->Fraction, t);
         }
     }
 
@@ -644,6 +644,9 @@ void PhysicsWorld::Impl::CollectContacts(int substep) {
         if (points == 0) continue;
         const btCollisionObject* o0 = manifold->getBody0();
         const btCollisionObject* o1 = manifold->getBody1();
+        // Bullet keeps the manifold of a pair that fell asleep; such a pair is
+        // held over at the end of the step, without a Stay each step.
+        if (!o0->isActive() && !o1->isActive()) continue;
         Actor* a0 = ActorOf(o0);
         Actor* a1 = ActorOf(o1);
         if (!a0 || !a1) continue;

@@ -34,9 +34,12 @@ class PhysicsWorld {
 public:
     static constexpr int LAYER_COUNT = 32;
     static constexpr std::uint32_t ALL_LAYERS = 0xFFFFFFFFu;
-    /// Short enough that bounces keep their speed; the swept test covers the
-    /// fastest bodies.
-    static constexpr double DEFAULT_MAX_SUBSTEP = 1.0 / 200.0;
+    /// Longest internal step. Rebounds keep their speed at any length (only
+    /// touching contacts are solved, and overlap is undone apart from the
+    /// velocities) and the swept test stops pass-through at any length, so
+    /// this is set by cost: a 0.12 s fixed step with 60 balls in motion costs
+    /// about 1 ms in 8 internal steps, and 4.5 ms in 24 steps of 1/200 s.
+    static constexpr double DEFAULT_MAX_SUBSTEP = 1.0 / 60.0;
     static constexpr float INFINITE_DISTANCE = std::numeric_limits<float>::infinity();
 
     /// The world of `engine`, made on first use and owned by the engine (it

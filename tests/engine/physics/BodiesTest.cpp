@@ -202,7 +202,7 @@ TEST_F(BodiesTest, TimeScaleZeroTakesNoStepsAndBreaksNothing) {
     Vec3 p = ball.GetTransform().Position();
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     EXPECT_LT(p.y, held.y) << "falling again";
-    EXPECT_EQ(world->GetStats().LastSubsteps, 24);
+    EXPECT_GT(world->GetStats().Steps, steps);
 }
 
 } // namespace

@@ -190,6 +190,9 @@ TEST_F(ContactEventsTest, ACollidersObjectGoingAwayEndsItsContactsSilentlyAndWak
     Frames(150);
     ASSERT_TRUE(Body(ball).IsSleeping()) << "a ball at rest falls asleep after 2 s";
     ASSERT_FALSE(journal.Events.empty());
+    std::size_t heard = journal.Events.size();
+    Frames(10);
+    EXPECT_EQ(journal.Events.size(), heard) << "asleep on the floor: in contact, without a Stay every step";
     floor.SetActive(false);
     journal.Events.clear();
     Frames(20);
