@@ -1,0 +1,115 @@
+// No pass-through: balls shot at up to the highest speed the game gives, at a
+// thin wall, a launcher-sized cylinder, a resting ball and an oncoming ball,
+// from many start positions and angles, at the normal fixed step and at the
+// fast-forward one. Each shot also checks that a fully elastic hit keeps its
+// energy. (Without the swept safety net about 3 % of the 80 u/s wall shots pass,
+// hence the number of seeds.)
+#include "PhysicsFixture.h"
+
+#include <cmath>
+#include <random>
+#include <string>
+
+using namespace physics_test;
+
+namespace {
+
+enum class Target { ThinWall, Cylinder, RestingBall, OncomingBall };
+
+struct Case {
+    Target target;
+    float speed;
+    double step;
+};
+
+std::string Name(const Case& c) {
+    static const char* names[] = {"wall", "cylinder", "resting_ball", "oncoming_ball"};
+    return std::string(names[static_cast<int>(c.target)]) + "_" + std::to_string(static_cast<int>(c.speed)) +
+           "ups_step" + std::to_string(static_cast<int>(c.step * 1000)) + "ms";
+}
+
+constexpr float RADIUS = 0.25f;
+constexpr float PAD_RADIUS = 0.6f;
+constexpr int SEEDS = 120;
+/// Speed (or, for two balls, the root of the kinetic energy) after the hit may
+/// differ from before by this share.
+constexpr float SPEED_TOLERANCE = 0.03f;
+
+class TunnellingTest : public PhysicsFixture, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(TunnellingTest, NoShotPassesAndElasticHitsKeepTheirEnergy) {
+    const Case c = GetParam();
+    world->SetGravity({0, 0, 0});
+    const bool balls = c.target == Target::RestingBall || c.target == Target::OncomingBall;
+    // The obstacle sits at the origin; shots come from the negative x side.
+    SceneObject* target = nullptr;
+    if (c.target == Target::ThinWall) target = &Wall({0, 0, 0}, {0.2f, 4, 40});
+    else if (c.target == Target::Cylinder) target = &Pad({0, 0, 0}, PAD_RADIUS, 1.0f);
+    else target = &Ball({0, 0, 0}, RADIUS);
+    std::mt19937 random(static_cast<unsigned>(c.speed * 7 + c.step * 1000) + static_cast<unsigned>(c.target));
+    std::uniform_real_distribution<float> unit(0, 1);
+
+    int passed = 0, changed = 0, overlapped = 0;
+    for (int seed = 0; seed < SEEDS; ++seed) {
+        // The start distance varies by more than one internal step's travel, so
+        // shots meet the obstacle at every phase of the step grid.
+        float distance = 2.5f + 1.5f * unit(random);
+        Vec3 start{-distance, 0, (unit(random) - 0.5f) * 4};
+        // Always a hit, at most a glancing one: the paths pass within 0.3 of the
+        // target's centre (an oncoming ball mirrors the shot, doubling the offset).
+        float spread = c.target == Target::OncomingBall ? 0.3f : c.target == Target::RestingBall ? 0.6f : 1.0f;
+        Vec3 aim{0, 0, (unit(random) - 0.5f) * spread};
+        if (c.target == Target::ThinWall) aim = start + Vec3(distance, 0, distance * std::tan((unit(random) - 0.5f) * 1.4f));
+        Vec3 velocity = c.speed * glm::normalize(aim - start);
+        Vec3 targetVelocity{0};
+        if (c.target == Target::OncomingBall) targetVelocity = -velocity;
+        if (balls) {
+            Body(*target).SetPosition(c.target == Target::OncomingBall ? -start : Vec3(0));
+            Body(*target).SetVelocity(targetVelocity);
+            Body(*target).SetAngularVelocity({0, 0, 0});
+        }
+        auto& ball = Ball(start, RADIUS);
+        Body(ball).SetVelocity(velocity);
+
+        float time = (distance + 2.0f) / c.speed;
+        int steps = static_cast<int>(std::ceil(time / c.step)) + 1;
+        bool through = false;
+        for (int s = 0; s < steps; ++s) {
+            world->Step(c.step);
+            Vec3 p = ball.GetTransform().Position();
+            if (c.target == Target::ThinWall) through |= p.x > 0;
+            else if (c.target == Target::Cylinder) through |= glm::length(Vec2(p.x, p.z)) < PAD_RADIUS;
+            else overlapped += glm::length(p - target->GetTransform().Position()) < 1.5f * RADIUS ? 1 : 0;
+        }
+        Vec3 v = Body(ball).Velocity();
+        // A ball that went through kept its forward speed; a hit, even a
+        // glancing one, takes much of it.
+        float forwardLoss = glm::dot(velocity - v, glm::normalize(velocity)) / c.speed;
+        through |= forwardLoss < 0.3f;
+        passed += through ? 1 : 0;
+
+        float after = balls ? std::sqrt(glm::dot(v, v) + glm::dot(Body(*target).Velocity(), Body(*target).Velocity()))
+                            : glm::length(v);
+        float before = balls ? std::sqrt(glm::dot(velocity, velocity) + glm::dot(targetVelocity, targetVelocity))
+                             : c.speed;
+        if (std::abs(after / before - 1) > SPEED_TOLERANCE) ++changed;
+        engine.Destroy(&ball);
+    }
+    EXPECT_EQ(passed, 0) << passed << " of " << SEEDS << " shots passed through";
+    EXPECT_EQ(overlapped, 0) << "two balls sank into each other at " << overlapped << " step ends";
+    EXPECT_EQ(changed, 0) << changed << " of " << SEEDS << " hits changed the speed by more than "
+                          << SPEED_TOLERANCE * 100 << " %";
+}
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (Target t : {Target::ThinWall, Target::Cylinder, Target::RestingBall, Target::OncomingBall})
+        for (float speed : {10.0f, 40.0f, 80.0f})
+            for (double step : {0.02, 0.12}) cases.push_back({t, speed, step});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeedsTargetsSteps, TunnellingTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return Name(info.param); });
+
+} // namespace
