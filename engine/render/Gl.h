@@ -48,6 +48,13 @@ bool IsEs();
     X(void, DrawArrays, (GLenum m, GLint f, GLsizei c), (m, f, c))                                 \
     X(void, ReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum f, GLenum t, void* p), (x, y, w, h, f, t, p)) \
     X(void, PixelStorei, (GLenum p, GLint v), (p, v))                                              \
+    X(void, GenTextures, (GLsizei n, GLuint* t), (n, t))                                           \
+    X(void, BindTexture, (GLenum target, GLuint t), (target, t))                                   \
+    X(void, DeleteTextures, (GLsizei n, const GLuint* t), (n, t))                                  \
+    X(void, ActiveTexture, (GLenum unit), (unit))                                                  \
+    X(void, TexParameteri, (GLenum target, GLenum p, GLint v), (target, p, v))                     \
+    X(void, TexImage2D, (GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border, GLenum f, GLenum t, const void* p), (target, level, internalFormat, w, h, border, f, t, p)) \
+    X(void, GetIntegerv, (GLenum p, GLint* v), (p, v))                                             \
     X(void, Finish, (), ())                                                                        \
     X(GLenum, GetError, (), ())
 

@@ -3,8 +3,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Gl.h"
+#include "engine/render/Shader.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 
 #include <stb_image_write.h>
 
@@ -47,36 +50,10 @@ void main() {
 }
 )";
 
-unsigned Compile(unsigned type, const std::string& src) {
-    unsigned s = gl::CreateShader(type);
-    const char* p = src.c_str();
-    gl::ShaderSource(s, 1, &p, nullptr);
-    gl::CompileShader(s);
-    int ok = 0;
-    gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        gl::GetShaderInfoLog(s, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("shader does not compile: ") + log);
-    }
-    return s;
-}
-
 } // namespace
 
-Renderer::Renderer(Window& window) : _window(window) {
-    std::string header = gl::IsEs() ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
-    unsigned vs = Compile(GL_VERTEX_SHADER, header + VERTEX_BODY);
-    unsigned fs = Compile(GL_FRAGMENT_SHADER, header + FRAGMENT_BODY);
-    _program = gl::CreateProgram();
-    gl::AttachShader(_program, vs);
-    gl::AttachShader(_program, fs);
-    gl::LinkProgram(_program);
-    gl::DeleteShader(vs);
-    gl::DeleteShader(fs);
-    int ok = 0;
-    gl::GetProgramiv(_program, GL_LINK_STATUS, &ok);
-    if (!ok) throw std::runtime_error("shader program does not link");
+Renderer::Renderer(Window& window, const std::string& defaultFontPath) : _window(window) {
+    _program = gl::BuildProgram(VERTEX_BODY, FRAGMENT_BODY);
     _uRect = gl::GetUniformLocation(_program, "uRect");
     _uColor = gl::GetUniformLocation(_program, "uColor");
     _uShape = gl::GetUniformLocation(_program, "uShape");
@@ -91,9 +68,21 @@ Renderer::Renderer(Window& window) : _window(window) {
     gl::BufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     gl::EnableVertexAttribArray(0);
     gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+
+    _text = std::make_unique<TextRenderer>();
+    if (defaultFontPath == Font::DEFAULT_PATH) {
+        _defaultFont = Font::Default(); // warns itself when missing
+    } else {
+        try {
+            _defaultFont = Font::FromFile(defaultFontPath);
+        } catch (const FontError& e) {
+            Log::Warning("no default font, labels without a font show no text: {}", e.what());
+        }
+    }
 }
 
 Renderer::~Renderer() {
+    _text.reset();
     if (_vbo) gl::DeleteBuffers(1, &_vbo);
     if (_vao) gl::DeleteVertexArrays(1, &_vao);
     if (_program) gl::DeleteProgram(_program);
@@ -107,12 +96,18 @@ void Renderer::BeginFrame() {
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BindShapes();
+}
+
+void Renderer::BindShapes() {
     gl::UseProgram(_program);
     gl::BindVertexArray(_vao);
+    _shapesBound = true;
 }
 
 void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius) {
     if (_width <= 0 || _height <= 0 || c.a <= 0) return;
+    if (!_shapesBound) BindShapes();
     float x = r.x / _width * 2 - 1, y = r.y / _height * 2 - 1;
     float w = r.width / _width * 2, h = r.height / _height * 2;
     gl::Uniform4f(_uRect, x, y, w, h);
@@ -134,6 +129,14 @@ void Renderer::DrawObject(const SceneObject& o) {
         if (auto* source = img->alphaSource.Get()) c.a *= source->color.a;
         DrawShape(r, c, shape, radius);
     }
+    for (auto* label : o.GetComponents<Label>()) {
+        if (!label->Enabled() || label->text.empty()) continue;
+        Font* font = label->font ? label->font.get() : _defaultFont.get();
+        if (!font) continue;
+        float w = static_cast<float>(_width), h = static_cast<float>(_height);
+        _text->Draw(*font, label->text, label->Style(h), label->PixelRect(w, h), label->color, _width, _height);
+        _shapesBound = false;
+    }
     for (std::size_t i = 0; i < o.ChildCount(); ++i) DrawObject(*o.Child(i));
 }
 
@@ -151,6 +154,7 @@ std::vector<std::uint8_t> Renderer::ReadPixels(int& width, int& height) const {
 }
 
 void Renderer::EndFrame() {
+    _text->EndFrame();
     if (_capture) _lastFrame = ReadPixels(_lastWidth, _lastHeight);
     _window.Swap();
 }

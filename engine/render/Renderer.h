@@ -1,11 +1,14 @@
 #pragma once
-// Draws a frame: clears, draws the flat images of the loaded scenes in
-// hierarchy order (parents before children, siblings in order), and can read
-// the frame back as a PNG. The 3-D renderer builds on the same window.
+// Draws a frame: clears, draws the flat images and labels of the loaded
+// scenes in hierarchy order (parents before children, siblings in order; on
+// one object its images, then its labels), and can read the frame back as a
+// PNG. The 3-D renderer builds on the same window.
 
 #include "engine/math/Math.h"
+#include "engine/render/Font.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,11 +16,14 @@ namespace engine {
 
 class Scene;
 class SceneObject;
+class TextRenderer;
 class Window;
 
 class Renderer {
 public:
-    explicit Renderer(Window& window);
+    /// Labels without a font of their own use the font at `defaultFontPath`;
+    /// when it cannot be opened they show nothing (with a logged warning).
+    explicit Renderer(Window& window, const std::string& defaultFontPath = Font::DEFAULT_PATH);
     ~Renderer();
 
     Color ClearColor{0.05f, 0.05f, 0.08f, 1};
@@ -36,8 +42,18 @@ public:
     /// Keeps a copy of each frame before it is shown (for SaveScreenshot).
     void SetCaptureFrames(bool on) { _capture = on; }
 
+    const std::shared_ptr<Font>& DefaultFont() const { return _defaultFont; }
+    void SetDefaultFont(std::shared_ptr<Font> font) { _defaultFont = std::move(font); }
+    TextRenderer& Text() { return *_text; }
+
 private:
     void DrawObject(const SceneObject& o);
+    void BindShapes();
+
+    std::shared_ptr<Font> _defaultFont;
+    std::unique_ptr<TextRenderer> _text;
+    /// Text drawing binds its own program; shapes rebind theirs after it.
+    bool _shapesBound = false;
 
     Window& _window;
     unsigned _program = 0;

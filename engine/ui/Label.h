@@ -1,10 +1,13 @@
 #pragma once
-// A line or block of text placed by anchors in the screen's normalised space,
-// centred in its rectangle. The renderer draws it with the default font.
+// A line or block of text placed by anchors in the screen's normalised space
+// (0,0 lower left, 1,1 upper right), centred in its rectangle unless aligned
+// otherwise. The renderer draws it with its font, or the default font.
 
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
+#include "engine/render/TextRenderer.h"
 
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -13,17 +16,40 @@ class Image;
 
 namespace engine {
 
+class Font;
+
 class Label : public Component {
 public:
     std::string text;
     Color color{1, 1, 1, 1};
-    /// Height of a line as a fraction of the screen height.
+    /// The font's size as a fraction of the screen height; lines sit the
+    /// font's own spacing apart (about 1.15 of this for the shipped fonts).
     float lineHeight = 0.03f;
     /// When set, the drawn alpha is multiplied by this image's alpha, so a
     /// group fades with its leader (a logo and its parts).
     Ref<Image> alphaSource;
     Vec2 anchorMin{0, 0};
     Vec2 anchorMax{1, 1};
+    TextStyle::Alignment alignment = TextStyle::Alignment::Center;
+    /// Breaks lines to keep within the rectangle's width.
+    bool wrap = true;
+    /// Shrinks the text until it fits the rectangle.
+    bool bestFit = false;
+    /// Empty: the default font.
+    std::shared_ptr<Font> font;
+
+    float Alpha() const { return color.a; }
+    void SetAlpha(float a) { color.a = Clamp01(a); }
+
+    /// The rectangle in window pixels for a screen of this size.
+    Rect PixelRect(float screenWidth, float screenHeight) const;
+    /// The style the renderer draws with on a screen this high.
+    TextStyle Style(float screenHeight) const;
+    /// Height in pixels of the text wrapped to the label's width (works
+    /// headless); 0 when there is no font to measure with.
+    float PreferredHeight(float screenWidth, float screenHeight) const;
+    /// The font drawn with: the label's own, else the default (may be empty).
+    std::shared_ptr<Font> EffectiveFont() const;
 };
 
 } // namespace engine

@@ -1,0 +1,200 @@
+// Labels drawn in a real window: the frame is read back inside a render hook
+// (after the scenes are drawn, before the frame is shown) and its pixels
+// checked. Skips when no GL context can be made.
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Font.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/render/Window.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace engine;
+
+namespace {
+
+struct Box {
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    bool Empty() const { return maxX < 0; }
+    float CenterX() const { return (minX + maxX) / 2.0f; }
+    float CenterY() const { return (minY + maxY) / 2.0f; }
+};
+
+class TextDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // With no display at all, the offscreen driver still gives a context.
+        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        EngineConfig config;
+        config.Headless = false;
+        config.WindowWidth = 240;
+        config.WindowHeight = 320;
+        engine = std::make_unique<Engine>(config);
+        try {
+            engine->OpenWindow();
+        } catch (const std::exception& e) {
+            GTEST_SKIP() << "no GL context: " << e.what();
+        }
+        engine->SetVSyncCount(0);
+        engine->GetRenderer()->ClearColor = {0, 0, 0, 1};
+        engine->RegisterScene(0, {"Text", [](Scene&) {}, {}});
+        engine->LoadScene(0);
+        engine->AddRenderHook([this] { pixels = engine->GetRenderer()->ReadPixels(width, height); });
+    }
+
+    Label& AddLabel(const std::string& text, Vec2 min, Vec2 max, SceneObject* parent = nullptr) {
+        auto& o = parent ? parent->CreateChild("Label") : engine->CreateObject("Label");
+        auto& l = o.AddComponent<Label>();
+        l.text = text;
+        l.lineHeight = 0.08f;
+        l.anchorMin = min;
+        l.anchorMax = max;
+        return l;
+    }
+
+    Rect PixelRect(const Label& l) const {
+        return l.PixelRect(static_cast<float>(engine->ScreenWidth()), static_cast<float>(engine->ScreenHeight()));
+    }
+
+    const std::uint8_t* At(int x, int y) const { return &pixels[(static_cast<std::size_t>(y) * width + x) * 4]; }
+
+    /// Lit pixels (any channel above `threshold`) inside or outside `r`, and
+    /// the box around those inside.
+    int CountLit(const Rect& r, bool inside, int threshold = 0, Box* box = nullptr) const {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint8_t* p = At(x, y);
+                bool lit = p[0] > threshold || p[1] > threshold || p[2] > threshold;
+                bool in = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+                if (!lit || in != inside) continue;
+                ++n;
+                if (box) {
+                    box->minX = std::min(box->minX, x), box->maxX = std::max(box->maxX, x);
+                    box->minY = std::min(box->minY, y), box->maxY = std::max(box->maxY, y);
+                }
+            }
+        return n;
+    }
+
+    std::unique_ptr<Engine> engine;
+    std::vector<std::uint8_t> pixels;
+    int width = 0, height = 0;
+};
+
+} // namespace
+
+TEST_F(TextDrawTest, WhiteTextLightsPixelsInsideItsRectAndNoneOutside) {
+    auto& label = AddLabel("Héllo €5", {0.2f, 0.4f}, {0.8f, 0.6f});
+    engine->RunFrame();
+    ASSERT_EQ(width, engine->ScreenWidth());
+    Rect r = PixelRect(label);
+    EXPECT_GT(CountLit(r, true, 200), 30) << engine->GetWindow()->GlDescription();
+    EXPECT_EQ(CountLit(r, false), 0);
+}
+
+TEST_F(TextDrawTest, AlignmentPlacesTheBlockInItsRect) {
+    using A = TextStyle::Alignment;
+    struct Case {
+        A align;
+        int column, row; // expected third of the rect: 0 left/top, 1 middle, 2 right/bottom
+    };
+    auto& label = AddLabel("Ok", {0.05f, 0.1f}, {0.95f, 0.9f});
+    for (const Case& c : {Case{A::TopLeft, 0, 0}, Case{A::Center, 1, 1}, Case{A::BottomRight, 2, 2},
+                          Case{A::Left, 0, 1}, Case{A::Top, 1, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.align));
+        label.alignment = c.align;
+        engine->RunFrame();
+        Rect r = PixelRect(label);
+        Box box;
+        ASSERT_GT(CountLit(r, true, 128, &box), 10);
+        int column = static_cast<int>((box.CenterX() - r.x) / (r.width / 3));
+        int rowFromBottom = static_cast<int>((box.CenterY() - r.y) / (r.height / 3));
+        EXPECT_EQ(column, c.column);
+        EXPECT_EQ(2 - rowFromBottom, c.row);
+    }
+}
+
+TEST_F(TextDrawTest, SharesThePassWithImagesInHierarchyOrder) {
+    auto& panel = engine->CreateObject("Panel");
+    auto& back = panel.AddComponent<Image>();
+    back.color = Color(0, 0, 1);
+    back.anchorMin = {0.1f, 0.5f};
+    back.anchorMax = {0.9f, 0.9f};
+    AddLabel("HHHH", back.anchorMin, back.anchorMax, &panel);
+    // An image after the label: drawn with the shape program again.
+    auto& after = engine->CreateObject("After").AddComponent<Image>();
+    after.color = Color(0, 1, 0);
+    after.anchorMin = {0.1f, 0.1f};
+    after.anchorMax = {0.3f, 0.2f};
+    engine->RunFrame();
+
+    Rect backRect = back.PixelRect(static_cast<float>(width), static_cast<float>(height));
+    int white = 0, blue = 0;
+    for (int y = static_cast<int>(backRect.y); y < backRect.y + backRect.height; ++y)
+        for (int x = static_cast<int>(backRect.x); x < backRect.x + backRect.width; ++x) {
+            const std::uint8_t* p = At(x, y);
+            if (p[0] > 200 && p[2] > 200) ++white;
+            else if (p[0] < 10 && p[2] > 200) ++blue;
+        }
+    EXPECT_GT(white, 30); // text over its panel, not under it
+    EXPECT_GT(blue, white);
+    const std::uint8_t* green = At(static_cast<int>(0.2f * width), static_cast<int>(0.15f * height));
+    EXPECT_GT(green[1], 200);
+    EXPECT_LT(green[0], 10);
+}
+
+TEST_F(TextDrawTest, TexturesAreCachedAcrossFramesAndColoursAndDroppedWhenUnused) {
+    TextRenderer& text = engine->GetRenderer()->Text();
+    auto& label = AddLabel("Score 42", {0.1f, 0.4f}, {0.9f, 0.6f});
+    engine->RunFrame();
+    auto made = text.TexturesMade();
+    for (int i = 0; i < 5; ++i) engine->RunFrame();
+    EXPECT_EQ(text.TexturesMade(), made);
+
+    label.color = Color(1, 0, 0);
+    engine->RunFrame();
+    EXPECT_EQ(text.TexturesMade(), made);
+    Box box;
+    ASSERT_GT(CountLit(PixelRect(label), true, 200, &box), 10);
+    const std::uint8_t* p = At(box.minX, box.minY);
+    for (int y = box.minY; y <= box.maxY; ++y)
+        for (int x = box.minX; x <= box.maxX; ++x)
+            if (At(x, y)[0] > p[0]) p = At(x, y);
+    EXPECT_GT(p[0], 200);
+    EXPECT_EQ(p[1], 0); // tinted red, no green left
+    EXPECT_EQ(p[2], 0);
+
+    label.text = "Score 43";
+    engine->RunFrame();
+    EXPECT_EQ(text.TexturesMade(), made + 1);
+
+    label.Owner().SetActive(false);
+    for (int i = 0; i < TextRenderer::UNUSED_FRAMES_KEPT; ++i) engine->RunFrame();
+    EXPECT_EQ(text.CachedTextures(), 0u);
+}
+
+TEST_F(TextDrawTest, MissingDefaultFontDrawsNoTextButLabelsWithTheirOwnFontStillShow) {
+    LogCapture log;
+    Renderer renderer(*engine->GetWindow(), "/nonexistent/fonts/Nothing.ttf");
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Nothing.ttf"), 1) << log.All();
+    EXPECT_EQ(renderer.DefaultFont(), nullptr);
+    renderer.ClearColor = {0, 0, 0, 1};
+
+    auto& plain = AddLabel("No font", {0.1f, 0.6f}, {0.9f, 0.8f});
+    auto& own = AddLabel("Own font", {0.1f, 0.2f}, {0.9f, 0.4f});
+    own.font = Font::FromFile(TAMBRELL_SOURCE_DIR "/assets/fonts/Comfortaa-Regular.ttf");
+    renderer.BeginFrame();
+    renderer.DrawScene(*engine->ActiveScene());
+    pixels = renderer.ReadPixels(width, height);
+    renderer.EndFrame();
+    EXPECT_EQ(CountLit(PixelRect(plain), true), 0);
+    EXPECT_GT(CountLit(PixelRect(own), true, 200), 30);
+}
