@@ -134,7 +134,9 @@ void Renderer::DrawObject(const SceneObject& o) {
         Font* font = label->font ? label->font.get() : _defaultFont.get();
         if (!font) continue;
         float w = static_cast<float>(_width), h = static_cast<float>(_height);
-        _text->Draw(*font, label->text, label->Style(h), label->PixelRect(w, h), label->color, _width, _height);
+        Color c = label->color;
+        if (auto* source = label->alphaSource.Get()) c.a *= source->color.a;
+        _text->Draw(*font, label->text, label->Style(h), label->PixelRect(w, h), c, _width, _height);
         _shapesBound = false;
     }
     for (std::size_t i = 0; i < o.ChildCount(); ++i) DrawObject(*o.Child(i));
