@@ -109,6 +109,7 @@ void SplashScreen::ShowFailure(const std::string& step, const std::string& reaso
     box.anchorMax = {0.92f, 0.65f};
     auto& text = panel.CreateChild("Message").AddComponent<engine::Label>();
     text.text = _failureText;
+    text.lineHeight = 0.026f;
     text.anchorMin = {0.12f, 0.46f};
     text.anchorMax = {0.88f, 0.62f};
     auto makeButton = [&](const char* name, const char* label, float x0, float x1, engine::Color c) {
