@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "core/Singleton.h"
 #include "data/AnalyticsData.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/render/Renderer.h"
 
 #include <cmath>
@@ -97,6 +98,9 @@ void GameRun::Start() {
         }
         if (!_options.ScreenshotFile.empty()) _engine->GetRenderer()->SetCaptureFrames(true);
     }
+    // Sound assets decode into clips from here on; the device opens once per
+    // process and later runs reuse it.
+    engine::AudioDevice::Attach(*_engine);
     content::Register(*_engine);
     _engine->LoadScene(0);
 }

@@ -1,6 +1,7 @@
 #include "data/DataSelf.h"
 
 #include "core/AddressableManager.h"
+#include "core/AudioManager.h"
 #include "core/Manager.h"
 #include "data/PlayerPrefManager.h"
 #include "data/RecordReader.h"
@@ -76,7 +77,7 @@ void DataSelf::CreateUser(const std::string& userId) {
         _device->SetDefault();
     }
     prefs->SaveTable<DeviceData>(true);
-    // Applying the volume to the audio channels comes with the audio service.
+    Manager::GetInstance()->Audio->SyncVolume();
     ApplyLanguage();
 }
 
