@@ -1,6 +1,10 @@
 #include "core/SceneManager.h"
 
 #include "core/AddressableManager.h"
+#include "core/AudioManager.h"
+#include "core/Manager.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
 #include "core/Util.h"
 #include "engine/core/Engine.h"
 
@@ -61,6 +65,15 @@ void SceneManager::ChangeScene(Enum::Scene nextScene, std::function<void()> call
 
 engine::Routine SceneManager::ChangeRoutine(Enum::Scene nextScene, bool showLoading) {
     auto& engine = GetEngine();
+    // The music pauses for the change; the new scene's screen starts its own.
+    try {
+        if (auto* manager = Manager::GetInstance()) {
+            auto& music = manager->Audio->GetAudioSource(Enum::Sound::MainBGM);
+            if (music.IsPlaying()) music.Pause();
+        }
+    } catch (const std::exception& e) {
+        engine::Log::Warning("scene change: the music channel is not known yet ({})", e.what());
+    }
     if (showLoading)
         if (auto* loading = _loadingObject.Get()) loading->SetActive(true);
     co_await engine::NextFrame{};

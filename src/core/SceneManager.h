@@ -5,7 +5,6 @@
 // A change loads the next scene in the background with its activation held,
 // keeps the loading indicator up for at least LoadingTimeMin when the target
 // shows it, then lets the scene in and runs the caller's callback once.
-// Pausing the music at the start of a change comes with the audio service.
 
 #include "core/Enum.h"
 #include "engine/core/Object.h"

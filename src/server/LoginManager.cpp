@@ -1,5 +1,7 @@
 #include "server/LoginManager.h"
 
+#include "core/AudioManager.h"
+#include "core/Manager.h"
 #include "data/DataSelf.h"
 #include "engine/core/Log.h"
 
@@ -15,6 +17,7 @@ void LoginManager::LoadOrCreateRecords() {
         try {
             data->LoadDataFromDevice();
             if (!data->User()) data->CreateUser("");
+            else Manager::GetInstance()->Audio->SyncVolume(); // a new player's record syncs itself
         } catch (const std::exception& e) {
             // The sequence never stops early: a failing step is logged and the
             // next one runs.
