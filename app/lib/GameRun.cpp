@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "core/Singleton.h"
 #include "data/AnalyticsData.h"
+#include "engine/net/CurlHttpClient.h"
 #include "engine/render/Renderer.h"
 
 #include <cmath>
@@ -89,6 +90,9 @@ void GameRun::Start() {
                                             : std::make_shared<engine::DesktopAnalyticsService>(_dataDir);
     AnalyticsData::Bind(platform.Analytics.get());
     AnalyticsData::InitBeforeSceneLoad();
+    platform.Http = _options.MakeHttp ? _options.MakeHttp(_engine->MainThread())
+                                      : std::make_shared<engine::CurlHttpClient>(
+                                            _engine->MainThread(), engine::HttpClientSettings{settings.Text("caFile")});
     if (!_options.Headless) {
         try {
             _engine->OpenWindow();
