@@ -312,16 +312,22 @@ TEST_F(RequestManagerTest, DuringSignInEachScopeIsShownOnceAndRequestsWithoutCal
 
 TEST_F(RequestManagerTest, ACallbackThatThrowsIsNotAFailedExchange) {
     int first = 0, second = 0;
+    std::vector<int> countsSeen;
     request->Post<TimeReturnData>("utility.get_time", std::nullopt, [&](TimeReturnData) {
         ++first;
+        countsSeen.push_back(request->LoadingCount(Front::Front));
         throw std::runtime_error("the save failed");
     });
-    request->Post<TimeReturnData>("utility.get_time", std::nullopt, [&](TimeReturnData) { ++second; });
+    request->Post<TimeReturnData>("utility.get_time", std::nullopt, [&](TimeReturnData) {
+        ++second;
+        countsSeen.push_back(request->LoadingCount(Front::Front));
+    });
     EXPECT_EQ(request->LoadingCount(Front::Front), 2);
     LogCapture log;
     engine.MainThread().Drain(); // delivers both replies; look between them
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
+    EXPECT_EQ(countsSeen, (std::vector<int>{1, 0})) << "each request ends its indicator once";
     EXPECT_TRUE(notifier->Notices.empty());
     EXPECT_EQ(request->LoadingCount(Front::Front), 0);
     EXPECT_EQ(log.Count(LogLevel::Error, "[CALLBACK ERROR] ReqType:utility.get_time Message:the save failed"), 1);
