@@ -6,6 +6,7 @@
 #include "core/Singleton.h"
 #include "data/AnalyticsData.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/net/CurlHttpClient.h"
 #include "engine/render/Renderer.h"
 
 #include <cmath>
@@ -90,6 +91,9 @@ void GameRun::Start() {
                                             : std::make_shared<engine::DesktopAnalyticsService>(_dataDir);
     AnalyticsData::Bind(platform.Analytics.get());
     AnalyticsData::InitBeforeSceneLoad();
+    platform.Http = _options.MakeHttp ? _options.MakeHttp(_engine->MainThread())
+                                      : std::make_shared<engine::CurlHttpClient>(
+                                            _engine->MainThread(), engine::HttpClientSettings{settings.Text("caFile")});
     if (!_options.Headless) {
         try {
             _engine->OpenWindow();

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,8 @@ struct RunOptions {
     /// The test harness puts scripted stand-ins here; empty: the desktop ones.
     std::shared_ptr<engine::DeviceService> Device;
     std::shared_ptr<engine::AnalyticsService> Analytics;
+    /// Makes the HTTP client on the run's main-thread queue; empty: libcurl.
+    std::function<std::shared_ptr<engine::HttpClient>(engine::MainThreadQueue&)> MakeHttp;
 };
 
 /// Start-up could not go on; the message is the one line to show.

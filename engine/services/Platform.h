@@ -3,6 +3,7 @@
 // (desktop) or the test harness (scripted). Services built later (game
 // services, ads, analytics) join here.
 
+#include "engine/net/HttpClient.h"
 #include "engine/services/AnalyticsService.h"
 #include "engine/services/Device.h"
 #include "engine/storage/SettingsStore.h"
@@ -16,6 +17,8 @@ struct Platform {
     std::shared_ptr<DeviceService> Device;
     /// Collects nothing before consent.
     std::shared_ptr<AnalyticsService> Analytics;
+    /// Every HTTP exchange of the run (the request channel's).
+    std::shared_ptr<HttpClient> Http;
     /// The stored settings of the data folder (opened by the app or harness).
     std::shared_ptr<SettingsStore> Storage;
     /// The data folder the run owns (records, achievements, analytics).

@@ -38,6 +38,11 @@ void GameHarness::Boot() {
     o.ConfigFiles = _options.ConfigFiles;
     o.Device = _device;
     o.Analytics = _analytics;
+    o.MakeHttp = [this](engine::MainThreadQueue& queue) {
+        _http = std::make_shared<engine::ScriptedHttpClient>(queue);
+        if (_options.ScriptHttp) _options.ScriptHttp(*_http);
+        return std::static_pointer_cast<engine::HttpClient>(_http);
+    };
     _run = std::make_unique<GameRun>(o);
     _run->Start();
 }
@@ -46,6 +51,7 @@ void GameHarness::Stop() {
     if (!_run) return;
     _run->Engine().Shutdown();
     _run.reset();
+    _http.reset();
 }
 
 void GameHarness::Restart() {
