@@ -411,7 +411,13 @@ void Engine::RunFrame() {
     }
 
     // 6. late
-    for (std::size_t i = 0; i < _lateHooks.size(); ++i) _lateHooks[i].Plain();
+    // A hook may add hooks (the first tween made from an animation event
+    // creates the tween runner): the list can reallocate, so each call runs
+    // on a copy of its function, and hooks added join this same pass.
+    for (std::size_t i = 0; i < _lateHooks.size(); ++i) {
+        auto hook = _lateHooks[i].Plain;
+        hook();
+    }
     ForEachComponent([](Component& c) { c.OnLateUpdate(); });
 
     // 7. render, end of frame
