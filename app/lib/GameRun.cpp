@@ -71,6 +71,7 @@ void GameRun::Start() {
         config.WindowHeight = 540;
     }
     SingletonBase::ResetForNewRun();
+    engine::Log::SetDiagnosticsEnabled(true);
     _errorsAtStart = static_cast<int>(engine::Log::ErrorCount());
     try {
         _engine = std::make_unique<engine::Engine>(config);
@@ -87,6 +88,11 @@ void GameRun::Start() {
         platform.Device = std::make_shared<engine::DesktopDevice>(tv, settings.Text("gameServices") == "local",
                                                                   [engine](int) { engine->RequestQuit(); });
     }
+    if (_options.Games) platform.Games = _options.Games;
+    else if (settings.Text("gameServices") == "local")
+        platform.Games = std::make_shared<engine::LocalGameServices>(_engine->MainThread(), settings.Text("gameServicesProfile"),
+                                                                     settings.Text("gameServicesTokenKey"), _dataDir);
+    else platform.Games = std::make_shared<engine::NoGameServices>();
     platform.Analytics = _options.Analytics ? _options.Analytics
                                             : std::make_shared<engine::DesktopAnalyticsService>(_dataDir);
     AnalyticsData::Bind(platform.Analytics.get());

@@ -35,6 +35,7 @@ struct RunOptions {
     /// The test harness puts scripted stand-ins here; empty: the desktop ones.
     std::shared_ptr<engine::DeviceService> Device;
     std::shared_ptr<engine::AnalyticsService> Analytics;
+    std::shared_ptr<engine::GameServices> Games;
     /// Makes the HTTP client on the run's main-thread queue; empty: libcurl.
     std::function<std::shared_ptr<engine::HttpClient>(engine::MainThreadQueue&)> MakeHttp;
 };

@@ -6,6 +6,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/services/AnalyticsService.h"
 #include "engine/services/Device.h"
+#include "engine/services/GameServices.h"
 #include "engine/storage/SettingsStore.h"
 
 #include <filesystem>
@@ -15,6 +16,7 @@ namespace engine {
 
 struct Platform {
     std::shared_ptr<DeviceService> Device;
+    std::shared_ptr<GameServices> Games;
     /// Collects nothing before consent.
     std::shared_ptr<AnalyticsService> Analytics;
     /// Every HTTP exchange of the run (the request channel's).

@@ -68,6 +68,7 @@ const std::vector<Settings::Key>& Settings::Keys() {
         {"television", K::Bool, {}},
         {"gameServices", K::Text, {"local", "none"}},
         {"gameServicesProfile", K::Text, {}},
+        {"gameServicesTokenKey", K::Text, {}},
         {"ads", K::Text, {"test", "off"}},
         {"caFile", K::Text, {}},
     };

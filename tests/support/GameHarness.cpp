@@ -19,6 +19,7 @@ GameHarness::GameHarness(HarnessOptions options) : _options(std::move(options)) 
     }
     _device = std::make_shared<engine::ScriptedDevice>();
     _analytics = std::make_shared<engine::ScriptedAnalyticsService>();
+    _games = std::make_shared<engine::ScriptedGameServices>();
 }
 
 GameHarness::~GameHarness() {
@@ -38,6 +39,7 @@ void GameHarness::Boot() {
     o.ConfigFiles = _options.ConfigFiles;
     o.Device = _device;
     o.Analytics = _analytics;
+    o.Games = _games;
     o.MakeHttp = [this](engine::MainThreadQueue& queue) {
         _http = std::make_shared<engine::ScriptedHttpClient>(queue);
         if (_options.ScriptHttp) _options.ScriptHttp(*_http);

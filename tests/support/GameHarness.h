@@ -62,6 +62,7 @@ public:
     GameRun& Run() { return *_run; }
     engine::ScriptedDevice& Device() { return *_device; }
     engine::ScriptedAnalyticsService& Analytics() { return *_analytics; }
+    engine::ScriptedGameServices& Games() { return *_games; }
     /// The scripted HTTP client of the current run (after Boot).
     engine::ScriptedHttpClient& Http() { return *_http; }
     const std::filesystem::path& DataDir() const { return _dataDir; }
@@ -72,6 +73,7 @@ private:
     bool _ownsDataDir = false;
     std::shared_ptr<engine::ScriptedDevice> _device;
     std::shared_ptr<engine::ScriptedAnalyticsService> _analytics;
+    std::shared_ptr<engine::ScriptedGameServices> _games;
     std::shared_ptr<engine::ScriptedHttpClient> _http;
     std::unique_ptr<GameRun> _run;
 };
