@@ -22,7 +22,10 @@
 namespace engine {
 namespace {
 
+// Vertex work runs at full precision: at medium precision two faces a tenth
+// of a unit apart, seen from ten units away, land on the same depth.
 const char* MESH_VERTEX = R"(
+precision highp float;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -77,6 +80,7 @@ void main() {
 )";
 
 const char* SPRITE_VERTEX = R"(
+precision highp float;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
