@@ -71,9 +71,9 @@ void main() {
         float diffuse = max(dot(n, l), 0.0);
         vec3 v = uOrtho == 1 ? -uViewDir : normalize(uEye - vWorld);
         vec3 h = normalize(l + v);
-        float spec = 0.0;
-        if (uGloss > 0.0 && diffuse > 0.0) spec = pow(max(dot(n, h), 0.0), mix(8.0, 160.0, uGloss)) * uGloss;
-        c = base.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * spec;
+        float shine = 0.0;
+        if (uGloss > 0.0 && diffuse > 0.0) shine = pow(max(dot(n, h), 0.0), mix(8.0, 160.0, uGloss)) * uGloss;
+        c = base.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * shine;
     }
     fragColor = vec4(c + uEmission, base.a);
 }
