@@ -31,6 +31,18 @@ std::filesystem::path GameRun::DefaultDataDir() {
     return std::filesystem::current_path() / "tambrell-data";
 }
 
+std::filesystem::path GameRun::ResolveDataDir(const RunOptions& options) {
+    if (!options.DataDir.empty()) return options.DataDir;
+    Settings settings;
+    try {
+        settings.Layer(Settings::DefaultFile());
+        for (auto& f : options.ConfigFiles) settings.Layer(f);
+    } catch (const SettingsError& e) {
+        throw StartupError(e.what());
+    }
+    return settings.Text("dataDir").empty() ? DefaultDataDir() : std::filesystem::path(settings.Text("dataDir"));
+}
+
 void GameRun::Start() {
     Settings settings;
     try {

@@ -71,6 +71,9 @@ public:
 
     /// The default data folder: $XDG_DATA_HOME/tambrell or ~/.local/share/tambrell.
     static std::filesystem::path DefaultDataDir();
+    /// The folder a run with these options uses (--data-dir, else the
+    /// configuration's "dataDir", else the default). Throws StartupError.
+    static std::filesystem::path ResolveDataDir(const RunOptions& options);
 
 private:
     RunOptions _options;
