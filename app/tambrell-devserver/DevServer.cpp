@@ -161,7 +161,13 @@ int DevServer::Start() {
     }
     // Keep-alive connections are what a game's HTTP client reuses; a handshake
     // per request would measure TLS rather than the server.
+    // An idle connection holds a worker until it times out, and stopping
+    // waits for every worker: keep the idle wait short.
     server->set_keep_alive_max_count(1000);
+    server->set_keep_alive_timeout(1);
+    // Headers and body go out as separate writes; without this each reply
+    // waits out the peer's delayed acknowledgement.
+    server->set_tcp_nodelay(true);
     server->set_read_timeout(30, 0);
     server->set_write_timeout(30, 0);
     server->Post("/api/v2/request", [this](const httplib::Request& q, httplib::Response& r) { HandleGameManager(q, r); });
