@@ -168,6 +168,8 @@ int DevServer::Start() {
     // Headers and body go out as separate writes; without this each reply
     // waits out the peer's delayed acknowledgement.
     server->set_tcp_nodelay(true);
+    // Every record the game sends is a few hundred bytes.
+    server->set_payload_max_length(1 << 20);
     server->set_read_timeout(30, 0);
     server->set_write_timeout(30, 0);
     server->Post("/api/v2/request", [this](const httplib::Request& q, httplib::Response& r) { HandleGameManager(q, r); });

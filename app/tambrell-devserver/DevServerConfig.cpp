@@ -81,8 +81,10 @@ DevServerConfig DevServerConfig::FromJsonText(const std::string& text, const std
     c.ServerKey = TextOf(Require(j, origin, "serverKey"), origin, "serverKey");
     c.IdTokenKey = TextOf(Require(j, origin, "idTokenKey"), origin, "idTokenKey");
     const json& lifetime = Require(j, origin, "tokenLifetimeSeconds");
-    if (!lifetime.is_number_integer() || lifetime.get<long long>() <= 0) {
-        throw ConfigError(origin + ": \"tokenLifetimeSeconds\" must be a whole number of seconds above 0");
+    constexpr long long TEN_YEARS = 10LL * 366 * 24 * 3600;
+    if (!lifetime.is_number_integer() || lifetime.get<long long>() <= 0 || lifetime.get<long long>() > TEN_YEARS) {
+        throw ConfigError(origin + ": \"tokenLifetimeSeconds\" must be a whole number of seconds from 1 to " +
+                          std::to_string(TEN_YEARS));
     }
     c.TokenLifetimeSeconds = lifetime.get<long long>();
     if (j.contains("privacyFile")) {

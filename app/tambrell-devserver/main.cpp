@@ -115,15 +115,20 @@ int main(int argc, char** argv) {
     // A client that goes away mid-reply must not end the server.
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Checked before anything is made in the data folder.
+    for (const auto& fault : faults) {
+        try {
+            tambrell::devserver::FaultTable().SetFromArgument(fault);
+        } catch (const tambrell::devserver::FaultError& e) {
+            std::cerr << "tambrell-devserver: --fault: " << e.what() << "\n";
+            return 2;
+        }
+    }
+
     try {
         tambrell::devserver::DevServer server(std::move(options));
         for (const auto& fault : faults) {
-            try {
-                server.Faults().SetFromArgument(fault);
-            } catch (const tambrell::devserver::FaultError& e) {
-                std::cerr << "tambrell-devserver: --fault: " << e.what() << "\n";
-                return 2;
-            }
+            server.Faults().SetFromArgument(fault);
         }
         int bound = server.Start();
         std::cout << "listening on https://" << (bind.find(':') != std::string::npos ? "[" + bind + "]" : bind) << ":"

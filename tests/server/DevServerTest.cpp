@@ -37,10 +37,26 @@ std::filesystem::path FreshFolder() {
 class DevServerTest : public ::testing::Test {
 protected:
     void Start(std::vector<std::string> args = {}, std::string logLevel = "debug") {
-        _server = std::make_unique<DevServerProcess>(FreshFolder(), Config.ToJson(), std::move(args), logLevel);
+        StopChecked();
+        _root = FreshFolder();
+        _server = std::make_unique<DevServerProcess>(_root, Config.ToJson(), std::move(args), logLevel);
         _client = std::make_unique<Client>(_server->CertFile());
     }
+    // A clean exit also means no sanitizer report from the server in the ASan build.
+    void StopChecked() {
+        if (_server) {
+            _client.reset();
+            EXPECT_EQ(_server->Stop(), 0) << _server->Log();
+            _server.reset();
+        }
+    }
     void SetUp() override { Start(); }
+    void TearDown() override {
+        StopChecked();
+        if (!HasFailure()) {
+            std::filesystem::remove_all(_root);
+        }
+    }
 
     GameReply Game(const json& inner) { return devservertest::SendGame(*_client, *_server, Config, inner); }
     json Inner(const std::string& type, const std::string& token = "", json data = nullptr) {
@@ -63,6 +79,7 @@ protected:
     Client::Reply Admin(const json& body) { return _client->Send(_server->BaseUrl() + "/admin/fault", body.dump()); }
 
     TestConfig Config;
+    std::filesystem::path _root;
     std::unique_ptr<DevServerProcess> _server;
     std::unique_ptr<Client> _client;
 };
@@ -392,7 +409,10 @@ TEST(DevServerConfigTest, BadConfigurationStopsStartUpNamingTheKey) {
         int status = ::pclose(p);
         EXPECT_EQ(WEXITSTATUS(status), 2) << c.Name;
         EXPECT_NE(output.find(c.Expected), std::string::npos) << c.Name << ": " << output;
+        // Refused before anything was made in the data folder.
+        EXPECT_FALSE(std::filesystem::exists(root / "data")) << c.Name;
     }
+    std::filesystem::remove_all(root);
 }
 
 } // namespace
