@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -16,16 +15,25 @@ devservertest::TestConfig& Config() {
     return config;
 }
 
+// One server for the whole run, stopped and its folder removed at exit.
+struct BenchServer {
+    std::filesystem::path Root =
+        std::filesystem::temp_directory_path() / ("tambrell-devserver-bench." + std::to_string(::getpid()));
+    std::unique_ptr<devservertest::DevServerProcess> Process;
+    BenchServer() {
+        std::filesystem::remove_all(Root);
+        Process = std::make_unique<devservertest::DevServerProcess>(Root, Config().ToJson(), std::vector<std::string>{},
+                                                                    "warning");
+    }
+    ~BenchServer() {
+        Process.reset();
+        std::filesystem::remove_all(Root);
+    }
+};
+
 devservertest::DevServerProcess& Server() {
-    static std::unique_ptr<devservertest::DevServerProcess> server;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        auto root = std::filesystem::temp_directory_path() / ("tambrell-devserver-bench." + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        server = std::make_unique<devservertest::DevServerProcess>(root, Config().ToJson(), std::vector<std::string>{},
-                                                                   "warning");
-    });
-    return *server;
+    static BenchServer server;
+    return *server.Process;
 }
 
 void BM_GetTime(benchmark::State& state) {
