@@ -39,8 +39,8 @@ void GameHarness::Boot() {
     o.ConfigFiles = _options.ConfigFiles;
     o.Device = _device;
     o.Analytics = _analytics;
-    o.Games = _games;
-    o.MakeHttp = [this](engine::MainThreadQueue& queue) {
+    if (!_options.RealServices) o.Games = _games;
+    if (!_options.RealServices) o.MakeHttp = [this](engine::MainThreadQueue& queue) {
         _http = std::make_shared<engine::ScriptedHttpClient>(queue);
         if (_options.ScriptHttp) _options.ScriptHttp(*_http);
         return std::static_pointer_cast<engine::HttpClient>(_http);

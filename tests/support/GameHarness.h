@@ -26,6 +26,9 @@ struct HarnessOptions {
     std::vector<std::string> ConfigFiles;
     /// Empty: a fresh temporary folder.
     std::filesystem::path DataDir;
+    /// The real HTTP client and the configured local game services instead of
+    /// the scripted ones (tests against a running development server).
+    bool RealServices = false;
     /// Fills in the answers of each run's scripted HTTP client when it is made
     /// (before the first frame); unset, every address is unreachable.
     std::function<void(engine::ScriptedHttpClient&)> ScriptHttp;
