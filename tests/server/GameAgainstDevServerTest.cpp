@@ -6,6 +6,7 @@
 
 #include "core/Manager.h"
 #include "data/DataSelf.h"
+#include "data/PlayerPrefManager.h"
 #include "engine/core/Log.h"
 #include "screens/GameScreen.h"
 
@@ -29,6 +30,33 @@ int ProfilesIn(const std::filesystem::path& db, const std::string& userId) {
     }
     sqlite3_close(h);
     return n;
+}
+
+/// The client layer that points the game at `process`.
+std::filesystem::path WriteClientLayer(const std::filesystem::path& root, const devservertest::TestConfig& server,
+                                       const devservertest::DevServerProcess& process) {
+    std::string base = "https://127.0.0.1:" + std::to_string(process.Port()) + "/";
+    nlohmann::json layer = {{"URL_BASE", base},
+                            {"URL_GET_CONTENT", base + "api/v1/request"},
+                            {"AUTH_USERNAME", server.AuthUsername},
+                            {"AUTH_PASSWORD", server.AuthPassword},
+                            {"AUTH_DOLU_USERNAME", server.ContentUsername},
+                            {"AUTH_DOLU_PASSWORD", server.ContentPassword},
+                            {"GAME_ID", server.GameId},
+                            {"SERVER_KEY_SECRET", server.ServerKey},
+                            {"gameServices", "local"},
+                            {"gameServicesProfile", "player@tambrell.local"},
+                            {"gameServicesTokenKey", server.IdTokenKey},
+                            {"caFile", process.CertFile().string()}};
+    std::filesystem::create_directories(root);
+    auto file = root / "client.json";
+    std::ofstream(file) << layer.dump(2);
+    return file;
+}
+
+bool SignedIn(test::GameHarness& h) {
+    auto* screen = h.Engine().FindComponent<GameScreen>();
+    return screen && screen->checkmenu;
 }
 
 } // namespace
@@ -92,4 +120,81 @@ TEST(GameAgainstDevServerTest, SignsInCreatesTheProfileAndFindsItOnTheNextBoot) 
     engine::Log::SetLevel(savedLevel);
     h.Stop();
     std::filesystem::remove_all(root);
+}
+
+// Each fault of the server or the network: the sign-in goes on to the menu,
+// the outcome is the channel's, and the stored records are not lost.
+TEST(GameAgainstDevServerTest, FaultsEndInTheirOutcomeAndTheGameReachesItsMenuWithItsRecords) {
+    struct Case {
+        const char* name;
+        std::string type;  ///< request type the fault applies to ("" : the server is down)
+        std::string fault;
+        const char* expectLog; ///< a line the outcome logs
+        bool tokenKept;        ///< the device record ends with a server token
+    };
+    const std::vector<Case> cases = {
+        {"server down", "", "", "[NO CONNECTION]", false},
+        {"status 500", "user.get_user_profile", "status=500", "Error:[9001]", true},
+        {"garbage body", "user.get_user_profile", "garbage", "Error:[9999]", true},
+        {"bad cipher text", "user.get_user_profile", "badcipher", "Error:[9999]", true},
+        // The caller receives the TokenExpired reply; the refreshed token is
+        // kept and the request is sent once more without a callback.
+        {"token expired once", "user.get_user_profile", "error=3002,times=1", "Error:[3002]", true},
+        {"token expired twice", "user.get_user_profile", "error=3002,times=2", "Error:[3002]", true},
+        {"auth error", "auth.login", "error=3001", "Error:[", false},
+        {"delay past the time-out", "utility.get_time", "delay=11500", "[NO CONNECTION]", true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = std::filesystem::temp_directory_path() / ("tambrell-faults-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root);
+        devservertest::TestConfig server;
+        auto process = std::make_unique<devservertest::DevServerProcess>(root / "server", server.ToJson());
+        auto layer = WriteClientLayer(root, server, *process);
+
+        test::HarnessOptions o;
+        o.ConfigFiles = {layer.string()};
+        o.RealServices = true;
+        o.DataDir = root / "game";
+        test::GameHarness h(o);
+        h.Device().GameServices = true;
+        // A first, clean boot leaves records with progress on the device.
+        h.Boot();
+        ASSERT_TRUE(h.RunUntil([&] { return SignedIn(h); }, 60));
+        DataSelf::GetInstance()->User()->UserTotalDollar = 555;
+        DataSelf::GetInstance()->User()->CurrentStage = 4;
+        ASSERT_TRUE(Manager::GetInstance()->PlayerPref->SaveTable<UserData>(true));
+        h.Stop();
+
+        if (c.type.empty()) {
+            process->Stop();
+        } else {
+            devservertest::Client admin(process->CertFile());
+            auto set = admin.Send(process->BaseUrl() + "/admin/fault",
+                                  nlohmann::json({{"type", c.type}, {"fault", c.fault}}).dump());
+            ASSERT_EQ(set.Status, 200) << set.Body;
+        }
+        auto savedLevel = engine::Log::Level();
+        engine::Log::SetLevel(engine::LogLevel::Debug); // keep the channel's lines after step 1
+        engine::LogCapture log;
+        h.Boot();
+        ASSERT_TRUE(h.RunUntil([&] { return SignedIn(h); }, 60));
+        h.RunSeconds(1); // a re-sent request's reply
+        engine::Log::SetLevel(savedLevel);
+        auto* data = DataSelf::GetInstance();
+        EXPECT_EQ(data->User()->UserTotalDollar, 555);
+        EXPECT_EQ(data->User()->CurrentStage, 4);
+        EXPECT_EQ(data->User()->UserId, "player@tambrell.local");
+        EXPECT_EQ(!data->Device()->ServerToken.empty(), c.tokenKept);
+        EXPECT_TRUE(log.Contains(c.expectLog)) << log.All();
+        bool tokenRow = c.fault.rfind("error=3002", 0) == 0;
+        EXPECT_EQ(log.Count(engine::LogLevel::Info, "[RETURN] ReqType:auth.refresh_token"), tokenRow ? 1 : 0);
+        if (tokenRow) {
+            EXPECT_EQ(log.Count(engine::LogLevel::Info, "[RETURN] ReqType:user.get_user_profile"), 2)
+                << "the expired request is sent once more, and only once";
+        }
+        h.Stop();
+        process.reset();
+        std::filesystem::remove_all(root);
+    }
 }
