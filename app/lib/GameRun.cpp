@@ -177,6 +177,8 @@ nlohmann::json GameRun::Report() const {
     r["bootSeconds"] = _bootSeconds;
     r["errors"] = static_cast<long long>(engine::Log::ErrorCount()) - _errorsAtStart;
     r["seed"] = _options.Seed;
+    auto& http = _engine->GetPlatform().Http;
+    r["requestsSent"] = http ? http->RequestsSent() : 0;
     r["headless"] = _options.Headless;
     return r;
 }
