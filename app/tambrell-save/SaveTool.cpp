@@ -1,5 +1,7 @@
 #include "app/tambrell-save/SaveTool.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/lib/GameRun.h"
 #include "app/tambrell-save/StoreView.h"
 #include "core/Settings.h"
@@ -17,6 +19,19 @@
 
 namespace tambrell::savetool {
 namespace {
+
+/// What `show` prints instead of the server token: a secret is never shown.
+/// `put` given this text keeps the token that is stored.
+constexpr std::string_view HIDDEN_TOKEN = "(hidden)";
+
+std::string HideSecrets(const std::string& prettyJson) {
+    auto j = nlohmann::ordered_json::parse(prettyJson, nullptr, false);
+    if (!j.is_object() || !j.contains("ServerToken") || !j["ServerToken"].is_string() ||
+        j["ServerToken"].get<std::string>().empty())
+        return prettyJson;
+    j["ServerToken"] = HIDDEN_TOKEN;
+    return j.dump(2);
+}
 
 std::string ReadAll(std::istream& in) { return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}; }
 
@@ -175,7 +190,7 @@ int SaveTool::Show(const std::optional<std::string>& key) {
             continue;
         }
         if (!key) _out << name << ":\n";
-        _out << finding.PrettyJson << "\n";
+        _out << HideSecrets(finding.PrettyJson) << "\n";
         if (finding.Damaged()) {
             say << name << ": this record " << finding.Problem << "\n";
             code = 1;
@@ -303,7 +318,27 @@ int SaveTool::OpenSealed(std::istream& in) {
 
 int SaveTool::Put(const std::string& key, std::istream& in) {
     if (!LoadSettings()) return 1;
-    const std::string text = ReadAll(in);
+    std::string text = ReadAll(in);
+    // A device record edited from `show` carries the hidden marker: keep the
+    // token that is stored (or none).
+    if (key == GetKey<DeviceData>()) {
+        auto j = nlohmann::ordered_json::parse(text, nullptr, false);
+        if (j.is_object() && j.contains("ServerToken") && j["ServerToken"] == HIDDEN_TOKEN) {
+            std::string kept;
+            const StoreView view = ReadStoreView(DataDir());
+            if (const StoredFile* source = view.Loadable()) {
+                auto stored = source->Entries.find(key);
+                if (stored != source->Entries.end()) {
+                    auto old = nlohmann::json::parse(
+                        InspectRecord(key, stored->second, _passPhrase).PrettyJson, nullptr, false);
+                    if (old.is_object() && old.contains("ServerToken") && old["ServerToken"].is_string())
+                        kept = old["ServerToken"].get<std::string>();
+                }
+            }
+            j["ServerToken"] = kept;
+            text = j.dump();
+        }
+    }
     std::vector<std::string> problems;
     std::optional<std::string> json;
     if (key == GetKey<UserData>()) json = ReadForStoring<UserData>(text, problems);

@@ -471,5 +471,26 @@ TEST_F(SaveToolTest, CommandLine) {
     }
 }
 
+TEST_F(SaveToolTest, ShowHidesTheServerTokenAndPutKeepsItWhenGivenTheMarker) {
+    DeviceData device;
+    device.SetDefault();
+    device.ServerToken = "server-token-that-must-not-show";
+    ASSERT_EQ(Run(InFolder({"put", "Device"}), ToJsonText(device)).Code, 0);
+    auto shown = Run(InFolder({"show", "Device"}));
+    ASSERT_EQ(shown.Code, 0) << shown.Err;
+    EXPECT_EQ(shown.Out.find("server-token-that-must-not-show"), std::string::npos);
+    EXPECT_NE(shown.Out.find("(hidden)"), std::string::npos);
+    EXPECT_EQ(Run(InFolder({"show"})).Out.find("server-token-that-must-not-show"), std::string::npos);
+
+    // Edit the shown record and put it back: the stored token stays.
+    auto edited = nlohmann::json::parse(shown.Out);
+    edited["BGM"] = 0.5;
+    ASSERT_EQ(Run(InFolder({"put", "Device"}), edited.dump()).Code, 0);
+    auto stored = ReadStrict<DeviceData>(Encryption::Decrypt(StoredEntries().at("Device"), _secret));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->ServerToken, "server-token-that-must-not-show");
+    EXPECT_FLOAT_EQ(stored->BGM, 0.5f);
+}
+
 } // namespace
 } // namespace tambrell
