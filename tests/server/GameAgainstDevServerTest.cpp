@@ -32,6 +32,21 @@ int ProfilesIn(const std::filesystem::path& db, const std::string& userId) {
     return n;
 }
 
+int TutorialStatusIn(const std::filesystem::path& db, const std::string& userId) {
+    sqlite3* h = nullptr;
+    int n = -1;
+    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT tutorial_status FROM profiles WHERE user_id = ?1", -1, &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(s, 1, userId.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int(s, 0);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(h);
+    return n;
+}
+
 /// The client layer that points the game at `process`.
 std::filesystem::path WriteClientLayer(const std::filesystem::path& root, const devservertest::TestConfig& server,
                                        const devservertest::DevServerProcess& process) {
@@ -107,10 +122,22 @@ TEST(GameAgainstDevServerTest, SignsInCreatesTheProfileAndFindsItOnTheNextBoot) 
     EXPECT_EQ(ProfilesIn(process.Database(), "player@tambrell.local"), 1);
     EXPECT_EQ(log.Count(engine::LogLevel::Warning, "[CHECK SERVER DATA]"), 0) << log.All();
 
+    // The card tutorial finishes on the device only.
+    DataSelf::GetInstance()->User()->TutorialStatus = 1;
+    ASSERT_TRUE(Manager::GetInstance()->PlayerPref->SaveTable<UserData>(true));
     h.Restart();
     ASSERT_TRUE(h.RunUntil(signedIn, 60));
-    EXPECT_EQ(h.Engine().GetPlatform().Http->RequestsSent(), 3u); // time, login, profile found
+    h.RunSeconds(1);
+    // time, login, profile found (not done there), then the tutorial sent
+    EXPECT_EQ(h.Engine().GetPlatform().Http->RequestsSent(), 4u);
     EXPECT_EQ(DataSelf::GetInstance()->User()->UserId, "player@tambrell.local");
+    EXPECT_EQ(DataSelf::GetInstance()->User()->TutorialStatus, 1);
+    EXPECT_EQ(TutorialStatusIn(process.Database(), "player@tambrell.local"), 1);
+    // Once the server knows, nothing more is sent.
+    h.Restart();
+    ASSERT_TRUE(h.RunUntil(signedIn, 60));
+    h.RunSeconds(1);
+    EXPECT_EQ(h.Engine().GetPlatform().Http->RequestsSent(), 3u);
 
     std::string all = log.All();
     for (const std::string& secret : {token, server.AuthPassword, server.ServerKey, server.ContentPassword,
