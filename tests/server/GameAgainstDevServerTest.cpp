@@ -81,24 +81,10 @@ TEST(GameAgainstDevServerTest, SignsInCreatesTheProfileAndFindsItOnTheNextBoot) 
     std::filesystem::remove_all(root);
     devservertest::TestConfig server;
     devservertest::DevServerProcess process(root / "server", server.ToJson());
-    std::string base = "https://127.0.0.1:" + std::to_string(process.Port()) + "/";
-    nlohmann::json layer = {{"URL_BASE", base},
-                            {"URL_GET_CONTENT", base + "api/v1/request"},
-                            {"AUTH_USERNAME", server.AuthUsername},
-                            {"AUTH_PASSWORD", server.AuthPassword},
-                            {"AUTH_DOLU_USERNAME", server.ContentUsername},
-                            {"AUTH_DOLU_PASSWORD", server.ContentPassword},
-                            {"GAME_ID", server.GameId},
-                            {"SERVER_KEY_SECRET", server.ServerKey},
-                            {"gameServices", "local"},
-                            {"gameServicesProfile", "player@tambrell.local"},
-                            {"gameServicesTokenKey", server.IdTokenKey},
-                            {"caFile", process.CertFile().string()}};
-    std::filesystem::create_directories(root);
-    std::ofstream(root / "client.json") << layer.dump(2);
+    auto layer = WriteClientLayer(root, server, process);
 
     test::HarnessOptions o;
-    o.ConfigFiles = {(root / "client.json").string()};
+    o.ConfigFiles = {layer.string()};
     o.RealServices = true;
     o.DataDir = root / "game";
     test::GameHarness h(o);
@@ -108,10 +94,7 @@ TEST(GameAgainstDevServerTest, SignsInCreatesTheProfileAndFindsItOnTheNextBoot) 
     auto savedLevel = engine::Log::Level();
     engine::Log::SetLevel(engine::LogLevel::Debug);
     engine::LogCapture log;
-    auto signedIn = [&] {
-        auto* screen = h.Engine().FindComponent<GameScreen>();
-        return screen && screen->checkmenu;
-    };
+    auto signedIn = [&] { return SignedIn(h); };
     h.Boot();
     ASSERT_TRUE(h.RunUntil(signedIn, 60));
     auto* data = DataSelf::GetInstance();
