@@ -13,6 +13,7 @@ bool IsEs();
 #define TAMBRELL_GL_FUNCTIONS(X)                                                                   \
     X(const GLubyte*, GetString, (GLenum name), (name))                                            \
     X(void, Viewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))                      \
+    X(void, Scissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))                       \
     X(void, ClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))                \
     X(void, Clear, (GLbitfield mask), (mask))                                                      \
     X(void, Enable, (GLenum cap), (cap))                                                           \

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -17,7 +18,9 @@ namespace engine {
 class Scene;
 class SceneObject;
 class TextRenderer;
+class Texture;
 class Window;
+struct UiFrame;
 
 class Renderer {
 public:
@@ -32,6 +35,17 @@ public:
     void DrawScene(const Scene& scene);
     /// A shape in window pixels. shape: 0 rectangle, 1 rounded, 2 ellipse.
     void DrawShape(const Rect& pixels, const Color& color, int shape, float radiusPixels);
+    struct ShapeFill {
+        /// 0 whole, 1 horizontal from the left, 2 radial from the top, clockwise.
+        int Method = 0;
+        float Amount = 1;
+        /// A GL texture drawn tinted by the colour; 0 for none.
+        unsigned Texture = 0;
+    };
+    void DrawShape(const Rect& pixels, const Color& color, int shape, float radiusPixels, const ShapeFill& fill);
+    /// The GL texture of `texture`, uploaded on first use (main thread); freed
+    /// at the end of a frame once the Texture is gone.
+    unsigned TextureId(const std::shared_ptr<Texture>& texture);
     /// Reads the frame drawn so far (before it is shown).
     std::vector<std::uint8_t> ReadPixels(int& width, int& height) const;
     void EndFrame();
@@ -47,8 +61,19 @@ public:
     TextRenderer& Text() { return *_text; }
 
 private:
-    void DrawObject(const SceneObject& o);
+    void DrawObject(const SceneObject& o, const UiFrame& parent);
     void BindShapes();
+    /// Scissors to the frame's clip (scroll views), or switches it off.
+    void SetClip(const UiFrame& frame);
+    void ReleaseUnusedTextures();
+
+    struct UploadedTexture {
+        std::weak_ptr<Texture> Owner;
+        unsigned Id = 0;
+    };
+    std::unordered_map<const Texture*, UploadedTexture> _textures;
+    bool _clipOn = false;
+    Rect _clip;
 
     std::shared_ptr<Font> _defaultFont;
     std::unique_ptr<TextRenderer> _text;
@@ -60,6 +85,7 @@ private:
     unsigned _vao = 0;
     unsigned _vbo = 0;
     int _uRect = -1, _uColor = -1, _uShape = -1, _uSize = -1, _uRadius = -1;
+    int _uFill = -1, _uFillAmount = -1, _uTextured = -1, _uTexture = -1;
     int _width = 0, _height = 0;
     bool _capture = false;
     std::vector<std::uint8_t> _lastFrame;
