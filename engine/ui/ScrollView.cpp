@@ -61,7 +61,6 @@ void ScrollView::OnPointerBeginDrag(const PointerEventData& e) {
     _dragStartContent = _lastPosition = content->AnchoredPosition;
     _dragStartPointer = e.PressPosition;
     OnDragBegin.Invoke(e);
-    OnPointerDrag(e);
 }
 
 void ScrollView::OnPointerDrag(const PointerEventData& e) {

@@ -34,7 +34,7 @@ Rect KeepAspect(Rect r, float aspect) {
 
 UiFrame UiLayout::Screen(float w, float h) {
     UiFrame f;
-    f.Area = f.Root = {0, 0, w, h};
+    f.Area = f.Root = f.Base = {0, 0, w, h};
     return f;
 }
 
@@ -50,20 +50,20 @@ Rect UiLayout::Intersect(const Rect& a, const Rect& b) {
 
 Rect UiLayout::ImageRect(const Image& image, const UiFrame& frame) {
     Rect r = image.Owner().GetComponent<RectTransform>() ? frame.Area
-                                                         : Anchored(frame.Root, image.anchorMin, image.anchorMax);
+                                                         : Anchored(frame.Base, image.anchorMin, image.anchorMax);
     return KeepAspect(r, image.preserveAspect);
 }
 
 Rect UiLayout::LabelRect(const Label& label, const UiFrame& frame) {
     if (label.Owner().GetComponent<RectTransform>()) return frame.Area;
-    return Anchored(frame.Root, label.anchorMin, label.anchorMax);
+    return Anchored(frame.Base, label.anchorMin, label.anchorMax);
 }
 
 UiFrame UiLayout::Resolve(const SceneObject& o, const UiFrame& parent, float w, float h) {
     UiFrame f = parent;
     if (auto* canvas = Enabled<Canvas>(o)) {
         auto fit = canvas->FitTo(w, h);
-        f.Area = f.Root = fit.Area;
+        f.Area = f.Root = f.Base = fit.Area;
         f.Scale = fit.Scale;
     } else if (auto* rt = o.GetComponent<RectTransform>()) {
         f.Area = rt->Place(parent.Area, parent.Scale);
@@ -77,8 +77,9 @@ UiFrame UiLayout::Resolve(const SceneObject& o, const UiFrame& parent, float w, 
 }
 
 UiFrame UiLayout::ForChildren(const SceneObject& o, const UiFrame& own) {
-    if (!Enabled<ScrollView>(o)) return own;
     UiFrame f = own;
+    if (o.GetComponent<RectTransform>() || Enabled<Canvas>(o)) f.Base = own.Area;
+    if (!Enabled<ScrollView>(o)) return f;
     f.Clip = own.Clipped ? Intersect(own.Clip, own.Area) : own.Area;
     f.Clipped = true;
     return f;

@@ -2,8 +2,10 @@
 // Where UI objects lie on the screen. An object's rectangle is, in order:
 //   - a Canvas's fitted area (the root of a layout),
 //   - its RectTransform placed in the parent's rectangle,
-//   - else its Image's (or Label's) anchors, which are fractions of the
-//     enclosing canvas (or of the screen without one) whatever the parent,
+//   - else its Image's (or Label's) anchors, as fractions of the nearest
+//     ancestor with a RectTransform, else of the enclosing canvas (or of the
+//     screen without one): objects of plain hierarchies (a logo and its
+//     parts) all place themselves in one space,
 //   - else its parent's rectangle.
 // An Image with preserveAspect keeps its aspect inside that rectangle. A
 // scroll view clips what lies below it to its own rectangle.
@@ -21,6 +23,8 @@ struct UiFrame {
     Rect Area;
     /// The enclosing canvas's area (the screen without a canvas).
     Rect Root;
+    /// What anchors without a RectTransform are fractions of.
+    Rect Base;
     /// Screen pixels per reference unit.
     float Scale = 1;
     /// What is visible of it: set below a scroll view.
