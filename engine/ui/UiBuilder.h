@@ -17,6 +17,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
+#include "engine/ui/RectTransform.h"
 
 #include <functional>
 #include <string>
@@ -25,7 +26,6 @@ namespace engine {
 class Button;
 class Image;
 class Label;
-class RectTransform;
 } // namespace engine
 
 namespace engine::ui {
