@@ -134,6 +134,26 @@ TEST_F(UiEvents, AButtonClicksOnlyWhenPressedAndReleasedOnItAndInteractable) {
     EXPECT_EQ(clicks, 0) << "listeners removed";
 }
 
+TEST(UiEventSystem, ControlsBuiltWithASceneShareOneEventSystemAndClickOnce) {
+    EngineConfig config;
+    Engine engine(config);
+    int clicks = 0;
+    engine.RegisterScene(0, {"Menu", [&](Scene& scene) {
+                                 auto& root = scene.CreateObject("Canvas");
+                                 root.AddComponent<Canvas>();
+                                 ui::Build(root).Button("A", "A", [&] { ++clicks; }).Anchors({0, 0}, {0.5f, 0.5f});
+                                 ui::Build(root).Button("B", "B").Anchors({0.5f, 0.5f}, {1, 1});
+                             }, {}});
+    engine.LoadScene(0);
+    engine.RunFrame();
+    EXPECT_EQ(engine.FindComponents<EventSystem>(true).size(), 1u);
+    engine.GetInput().PointerDown({100, 100});
+    engine.RunFrame();
+    engine.GetInput().PointerUp({100, 100});
+    engine.RunFrame();
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(UiEvents, AFullScreenShadeOnTopBlocksTheButtonsBeneath) {
     int clicks = 0, closes = 0;
     MakeButton(*canvas, "Play", {100, 100}, {400, 200}, &clicks);
