@@ -52,7 +52,8 @@ public:
     Color DrawColor() const;
 
     /// Sizes the object's RectTransform to the sprite's pixels (as reference
-    /// units); does nothing without a sprite or a RectTransform.
+    /// units), its anchors brought together at AnchorMin; does nothing
+    /// without a sprite or a RectTransform.
     void SetNativeSize();
 
     /// The rectangle in window pixels for a window of this size.

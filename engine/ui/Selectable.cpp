@@ -24,10 +24,6 @@ Selectable::State Selectable::CurrentState() const {
     return State::Normal;
 }
 
-bool Selectable::IsSelected() const {
-    auto* es = EventSystem::Find(GetEngine());
-    return es && es->Selected() == this;
-}
 
 void Selectable::Select() {
     if (Usable()) EventSystem::For(GetEngine()).SetSelected(this);
@@ -56,7 +52,8 @@ void Selectable::OnEnable() {
 
 void Selectable::OnDisable() {
     _pressed = _hovered = false;
-    if (auto* es = EventSystem::Find(GetEngine()); es && es->Selected() == this) es->SetSelected(nullptr);
+    if (_selected)
+        if (auto* es = EventSystem::Find(GetEngine())) es->SetSelected(nullptr);
     ApplyState();
 }
 
@@ -82,11 +79,13 @@ void Selectable::OnPointerExit(const PointerEventData&) {
 }
 
 void Selectable::Selected() {
+    _selected = true;
     ApplyState();
     OnSelected();
 }
 
 void Selectable::Deselected() {
+    _selected = false;
     ApplyState();
     OnDeselected();
 }

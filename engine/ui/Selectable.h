@@ -30,7 +30,7 @@ public:
     bool Interactable() const { return _interactable; }
     void SetInteractable(bool on);
     State CurrentState() const;
-    bool IsSelected() const;
+    bool IsSelected() const { return _selected; }
     bool IsPressed() const { return _pressed; }
     /// Makes this the event system's selection.
     void Select();
@@ -60,6 +60,8 @@ private:
     bool _interactable = true;
     bool _pressed = false;
     bool _hovered = false;
+    /// Kept by the event system as the selection changes.
+    bool _selected = false;
 };
 
 } // namespace engine

@@ -2,6 +2,7 @@
 // letterbox on a landscape (TV) screen, rect transforms inside their parent,
 // and the anchor placement of images that have no rect transform.
 #include "engine/core/Engine.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -125,6 +126,21 @@ TEST(UiLayout, AnchorsWithoutARectTransformAreFractionsOfTheCanvasInAPlainHierar
     ExpectRect(label.PixelRect(1920, 1080), {717, 108, 486, 108}, "label");
     EXPECT_EQ(label.Style(UiLayout::Of(label.Owner(), 1920, 1080).Root.height).PixelSize,
               static_cast<int>(std::lround(label.lineHeight * 1080)));
+}
+
+TEST(UiLayout, NativeSizeIsTheSpritesPixelsInReferenceUnits) {
+    Engine engine; // 540 x 960: half scale
+    auto& root = engine.CreateObject("Canvas");
+    root.AddComponent<Canvas>();
+    auto& icon = root.CreateChild("Icon");
+    auto& rt = icon.AddComponent<RectTransform>();
+    rt.SetStretch({0.5f, 0.5f}, {0.9f, 0.9f});
+    auto& img = icon.AddComponent<Image>();
+    img.SetNativeSize();
+    ExpectRect(rt.ScreenRect(), {270, 480, 216, 384}, "no sprite: unchanged");
+    img.Sprite = Texture::FromRgba(64, 32, std::vector<std::uint8_t>(64 * 32 * 4));
+    img.SetNativeSize();
+    ExpectRect(rt.ScreenRect(), {254, 472, 32, 16}, "64 x 32 units centred on the anchor");
 }
 
 } // namespace
