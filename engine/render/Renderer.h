@@ -1,8 +1,10 @@
 #pragma once
-// Draws a frame: clears, draws the flat images and labels of the loaded
-// scenes in hierarchy order (parents before children, siblings in order; on
-// one object its images, then its labels), and can read the frame back as a
-// PNG. The 3-D renderer builds on the same window.
+// Draws a frame: clears, draws the images (colours or sprites, whole or
+// partly filled) and labels of the loaded scenes in hierarchy order (parents
+// before children, siblings in order; on one object its images, then its
+// labels), laid out by UiLayout and scissored to the scroll views they lie
+// in, and can read the frame back as a PNG. The 3-D renderer builds on the
+// same window.
 
 #include "engine/math/Math.h"
 #include "engine/render/Font.h"

@@ -217,6 +217,8 @@ TEST_F(UiEvents, DraggingASliderMapsThePointerToItsValue) {
     auto& slider = s.Object().AddComponent<Slider>();
     auto& fill = *s.Panel("Fill").GetImage();
     slider.FillImage = Ref<Image>(&fill);
+    auto& handle = s.Panel("Handle").Fixed({0, 0.5f}, {40, 120}).Rect();
+    slider.Handle = Ref<RectTransform>(&handle);
     std::vector<float> heard;
     slider.OnValueChanged.AddListener([&](float v) { heard.push_back(v); });
 
@@ -231,6 +233,7 @@ TEST_F(UiEvents, DraggingASliderMapsThePointerToItsValue) {
     }
     Release({370, 200});
     EXPECT_NEAR(fill.FillAmount, 0.9f, 1e-5f);
+    EXPECT_NEAR(handle.ScreenRect().Center().x, 370, 1e-3f) << "the handle follows the value";
     EXPECT_EQ(fill.Fill, Image::FillMethod::Horizontal);
     ASSERT_EQ(heard.size(), 5u) << "no change is heard at the start (the value was 0 already)";
     EXPECT_NEAR(heard.back(), 0.9f, 1e-5f);
