@@ -1,4 +1,6 @@
-// The front loading indicator: a dimmed screen with three pulsing dots.
+// The loading indicators: the front one dims the screen under three pulsing
+// dots; the back one is three small dots in the lower right corner that leave
+// the screen usable.
 #include "content/Content.h"
 #include "content/Palette.h"
 #include "engine/core/Engine.h"
@@ -24,8 +26,25 @@ void BuildLoadingFront(engine::SceneObject& root) {
     }
 }
 
+void BuildLoadingBack(engine::SceneObject& root) {
+    auto& dots = root.AddComponent<LoadingDots>();
+    for (int i = 0; i < 3; ++i) {
+        auto& dot = root.CreateChild("Dot" + std::to_string(i)).AddComponent<engine::Image>();
+        dot.color = palette::Cream;
+        dot.shape = engine::Image::Shape::Ellipse;
+        dot.preserveAspect = 1;
+        float x = 0.86f + i * 0.035f;
+        dot.anchorMin = {x, 0.02f};
+        dot.anchorMax = {x + 0.025f, 0.035f};
+        dots.Dots.emplace_back(&dot);
+    }
+}
+
 } // namespace
 
-void RegisterLoadingPrefabs(engine::Engine& engine) { engine.Assets().RegisterPrefab("LoadingFront", BuildLoadingFront); }
+void RegisterLoadingPrefabs(engine::Engine& engine) {
+    engine.Assets().RegisterPrefab("LoadingFront", BuildLoadingFront);
+    engine.Assets().RegisterPrefab("LoadingBack", BuildLoadingBack);
+}
 
 } // namespace tambrell::content

@@ -10,6 +10,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libvorbis-dev libsdl2-ttf-dev libgles-dev libgl-dev
   libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev libglm-dev libstb-dev
   libssl-dev libbullet-dev libcurl4-openssl-dev libsqlite3-dev sqlite3
+  # the development server (HTTPS)
+  libcpp-httplib-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # window tests run under a virtual X server

@@ -5,6 +5,8 @@
 #include "core/Settings.h"
 #include "core/Singleton.h"
 #include "data/AnalyticsData.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/net/CurlHttpClient.h"
 #include "engine/render/Renderer.h"
 
 #include <cmath>
@@ -27,6 +29,18 @@ std::filesystem::path GameRun::DefaultDataDir() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "tambrell";
     return std::filesystem::current_path() / "tambrell-data";
+}
+
+std::filesystem::path GameRun::ResolveDataDir(const RunOptions& options) {
+    if (!options.DataDir.empty()) return options.DataDir;
+    Settings settings;
+    try {
+        settings.Layer(Settings::DefaultFile());
+        for (auto& f : options.ConfigFiles) settings.Layer(f);
+    } catch (const SettingsError& e) {
+        throw StartupError(e.what());
+    }
+    return settings.Text("dataDir").empty() ? DefaultDataDir() : std::filesystem::path(settings.Text("dataDir"));
 }
 
 void GameRun::Start() {
@@ -69,6 +83,7 @@ void GameRun::Start() {
         config.WindowHeight = 540;
     }
     SingletonBase::ResetForNewRun();
+    engine::Log::SetDiagnosticsEnabled(true);
     _errorsAtStart = static_cast<int>(engine::Log::ErrorCount());
     try {
         _engine = std::make_unique<engine::Engine>(config);
@@ -85,10 +100,18 @@ void GameRun::Start() {
         platform.Device = std::make_shared<engine::DesktopDevice>(tv, settings.Text("gameServices") == "local",
                                                                   [engine](int) { engine->RequestQuit(); });
     }
+    if (_options.Games) platform.Games = _options.Games;
+    else if (settings.Text("gameServices") == "local")
+        platform.Games = std::make_shared<engine::LocalGameServices>(_engine->MainThread(), settings.Text("gameServicesProfile"),
+                                                                     settings.Text("gameServicesTokenKey"), _dataDir);
+    else platform.Games = std::make_shared<engine::NoGameServices>();
     platform.Analytics = _options.Analytics ? _options.Analytics
                                             : std::make_shared<engine::DesktopAnalyticsService>(_dataDir);
     AnalyticsData::Bind(platform.Analytics.get());
     AnalyticsData::InitBeforeSceneLoad();
+    platform.Http = _options.MakeHttp ? _options.MakeHttp(_engine->MainThread())
+                                      : std::make_shared<engine::CurlHttpClient>(
+                                            _engine->MainThread(), engine::HttpClientSettings{settings.Text("caFile")});
     if (!_options.Headless) {
         try {
             _engine->OpenWindow();
@@ -97,6 +120,9 @@ void GameRun::Start() {
         }
         if (!_options.ScreenshotFile.empty()) _engine->GetRenderer()->SetCaptureFrames(true);
     }
+    // Sound assets decode into clips from here on; the device opens once per
+    // process and later runs reuse it.
+    engine::AudioDevice::Attach(*_engine);
     content::Register(*_engine);
     _engine->LoadScene(0);
 }
@@ -151,6 +177,8 @@ nlohmann::json GameRun::Report() const {
     r["bootSeconds"] = _bootSeconds;
     r["errors"] = static_cast<long long>(engine::Log::ErrorCount()) - _errorsAtStart;
     r["seed"] = _options.Seed;
+    auto& http = _engine->GetPlatform().Http;
+    r["requestsSent"] = http ? http->RequestsSent() : 0;
     r["headless"] = _options.Headless;
     return r;
 }

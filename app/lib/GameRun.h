@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ struct RunOptions {
     /// The test harness puts scripted stand-ins here; empty: the desktop ones.
     std::shared_ptr<engine::DeviceService> Device;
     std::shared_ptr<engine::AnalyticsService> Analytics;
+    std::shared_ptr<engine::GameServices> Games;
+    /// Makes the HTTP client on the run's main-thread queue; empty: libcurl.
+    std::function<std::shared_ptr<engine::HttpClient>(engine::MainThreadQueue&)> MakeHttp;
 };
 
 /// Start-up could not go on; the message is the one line to show.
@@ -67,6 +71,9 @@ public:
 
     /// The default data folder: $XDG_DATA_HOME/tambrell or ~/.local/share/tambrell.
     static std::filesystem::path DefaultDataDir();
+    /// The folder a run with these options uses (--data-dir, else the
+    /// configuration's "dataDir", else the default). Throws StartupError.
+    static std::filesystem::path ResolveDataDir(const RunOptions& options);
 
 private:
     RunOptions _options;

@@ -1,6 +1,7 @@
 // tambrell: the game.
 #include "app/lib/GameRun.h"
 #include "engine/core/Log.h"
+#include "engine/services/GameServices.h"
 
 #include <CLI/CLI.hpp>
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "warn", "error", "off"}));
     app.add_option("--report", options.ReportFile, "write a JSON report of the run to FILE at exit");
     app.add_option("--screenshot", options.ScreenshotFile, "write a PNG of the last frame to FILE at exit (window only)");
+    bool achievements = false;
+    app.add_flag("--achievements", achievements, "list the achievements the local game services keep, then exit");
     app.set_version_flag("--version", "tambrell 0.1.0");
 
     try {
@@ -45,6 +48,19 @@ int main(int argc, char** argv) {
     engine::Log::ParseLevel(logLevel, level);
     engine::Log::SetLevel(level);
 
+    if (achievements) {
+        try {
+            auto dir = tambrell::GameRun::ResolveDataDir(options);
+            auto list = engine::LocalGameServices::ReadAchievements(dir);
+            if (list.empty()) std::printf("no achievements yet in %s\n", dir.c_str());
+            for (auto& [id, progress] : list)
+                std::printf("%-32s %s\n", id.c_str(), progress >= 100 ? "unlocked" : (std::to_string(static_cast<int>(progress)) + "%").c_str());
+            return 0;
+        } catch (const tambrell::StartupError& e) {
+            std::fprintf(stderr, "tambrell: %s\n", e.what());
+            return 1;
+        }
+    }
     try {
         tambrell::GameRun run(options);
         run.Start();

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Renderer3D.h"
 #include "engine/render/Window.h"
 #include "engine/ui/ImageAsset.h"
 
@@ -41,6 +42,7 @@ Engine::~Engine() {
     Shutdown();
     _assets->Shutdown();
     // Completions posted by the worker after shutdown are dropped with the queue.
+    _renderer3d.reset();
     _renderer.reset();
     _window.reset();
     if (g_current == this) g_current = _previous;
@@ -55,6 +57,7 @@ void Engine::OpenWindow() {
     _window = std::make_unique<Window>();
     _window->Open(_config.WindowTitle, _config.WindowWidth, _config.WindowHeight);
     _renderer = std::make_unique<Renderer>(*_window);
+    _renderer3d = std::make_unique<Renderer3D>();
     SetVSyncCount(_vsync);
 }
 
@@ -366,6 +369,8 @@ void Engine::PumpEvents() {
 void Engine::Render() {
     if (!_renderer) return;
     _renderer->BeginFrame();
+    // The table first; the flat interface draws over it.
+    if (_renderer3d) _renderer3d->RenderCameras(*this, _window->Width(), _window->Height());
     if (_persistent) _renderer->DrawScene(*_persistent);
     if (_active) _renderer->DrawScene(*_active);
     for (auto& h : _renderHooks) h.Plain();
@@ -413,7 +418,13 @@ void Engine::RunFrame() {
     }
 
     // 6. late
-    for (std::size_t i = 0; i < _lateHooks.size(); ++i) _lateHooks[i].Plain();
+    // A hook may add hooks (the first tween made from an animation event
+    // creates the tween runner): the list can reallocate, so each call runs
+    // on a copy of its function, and hooks added join this same pass.
+    for (std::size_t i = 0; i < _lateHooks.size(); ++i) {
+        auto hook = _lateHooks[i].Plain;
+        hook();
+    }
     ForEachComponent([](Component& c) { c.OnLateUpdate(); });
 
     // 7. render, end of frame

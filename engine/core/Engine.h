@@ -40,6 +40,7 @@ namespace engine {
 
 class Window;
 class Renderer;
+class Renderer3D;
 
 struct EngineConfig {
     bool Headless = true;
@@ -78,6 +79,8 @@ public:
     RoutineScheduler& Routines() { return _routines; }
     Window* GetWindow() { return _window.get(); }
     Renderer* GetRenderer() { return _renderer.get(); }
+    /// The 3-D pass (windowed runs only).
+    Renderer3D* GetRenderer3D() { return _renderer3d.get(); }
     /// The platform stand-ins of this run.
     Platform& GetPlatform() { return _platform; }
 
@@ -189,6 +192,7 @@ private:
     std::unique_ptr<AssetStore> _assets;
     std::unique_ptr<Window> _window;
     std::unique_ptr<Renderer> _renderer;
+    std::unique_ptr<Renderer3D> _renderer3d;
     Platform _platform;
 
     std::map<int, SceneDefinition> _sceneDefs;

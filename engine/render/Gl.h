@@ -13,7 +13,6 @@ bool IsEs();
 #define TAMBRELL_GL_FUNCTIONS(X)                                                                   \
     X(const GLubyte*, GetString, (GLenum name), (name))                                            \
     X(void, Viewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))                      \
-    X(void, Scissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))                       \
     X(void, ClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))                \
     X(void, Clear, (GLbitfield mask), (mask))                                                      \
     X(void, Enable, (GLenum cap), (cap))                                                           \
@@ -57,6 +56,26 @@ bool IsEs();
     X(void, TexImage2D, (GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border, GLenum f, GLenum t, const void* p), (target, level, internalFormat, w, h, border, f, t, p)) \
     X(void, GetIntegerv, (GLenum p, GLint* v), (p, v))                                             \
     X(void, Finish, (), ())                                                                        \
+    X(void, Scissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))                       \
+    X(void, DepthFunc, (GLenum f), (f))                                                            \
+    X(void, DepthMask, (GLboolean on), (on))                                                       \
+    X(void, CullFace, (GLenum mode), (mode))                                                       \
+    X(void, BlendFuncSeparate, (GLenum sc, GLenum dc, GLenum sa, GLenum da), (sc, dc, sa, da))     \
+    X(void, DrawElements, (GLenum m, GLsizei c, GLenum t, const void* i), (m, c, t, i))            \
+    X(void, BufferSubData, (GLenum t, GLintptr o, GLsizeiptr s, const void* d), (t, o, s, d))      \
+    X(void, UniformMatrix4fv, (GLint l, GLsizei n, GLboolean tr, const GLfloat* v), (l, n, tr, v)) \
+    X(void, Uniform3f, (GLint l, GLfloat a, GLfloat b, GLfloat c), (l, a, b, c))                   \
+    X(void, GenFramebuffers, (GLsizei n, GLuint* f), (n, f))                                       \
+    X(void, BindFramebuffer, (GLenum t, GLuint f), (t, f))                                         \
+    X(void, DeleteFramebuffers, (GLsizei n, const GLuint* f), (n, f))                              \
+    X(void, FramebufferTexture2D, (GLenum t, GLenum a, GLenum tt, GLuint tex, GLint l), (t, a, tt, tex, l)) \
+    X(GLenum, CheckFramebufferStatus, (GLenum t), (t))                                             \
+    X(void, GenRenderbuffers, (GLsizei n, GLuint* r), (n, r))                                      \
+    X(void, BindRenderbuffer, (GLenum t, GLuint r), (t, r))                                        \
+    X(void, DeleteRenderbuffers, (GLsizei n, const GLuint* r), (n, r))                             \
+    X(void, RenderbufferStorage, (GLenum t, GLenum f, GLsizei w, GLsizei h), (t, f, w, h))         \
+    X(void, FramebufferRenderbuffer, (GLenum t, GLenum a, GLenum rt, GLuint r), (t, a, rt, r))     \
+    X(GLboolean, IsEnabled, (GLenum cap), (cap))                                                   \
     X(GLenum, GetError, (), ())
 
 #define TAMBRELL_GL_DECLARE(ret, name, params, args) \

@@ -133,22 +133,24 @@ void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius)
 
 unsigned Renderer::TextureId(const std::shared_ptr<Texture>& texture) {
     auto it = _textures.find(texture.get());
-    if (it != _textures.end() && !it->second.Owner.expired()) return it->second.Id;
+    bool same = it != _textures.end() && !it->second.Owner.expired();
+    if (same && it->second.Version == texture->Version()) return it->second.Id;
     unsigned id = 0;
     if (it != _textures.end()) {
-        id = it->second.Id; // a new texture at a freed one's address
+        id = it->second.Id; // changed pixels, or a new texture at a freed one's address
     } else {
         gl::GenTextures(1, &id);
     }
+    GLint filter = texture->Smooth ? GL_LINEAR : GL_NEAREST;
     gl::BindTexture(GL_TEXTURE_2D, id);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width, texture->Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   texture->Pixels.data());
-    _textures[texture.get()] = {texture, id};
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   texture->Pixels().data());
+    _textures[texture.get()] = {texture, id, texture->Version()};
     return id;
 }
 
@@ -214,7 +216,7 @@ void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
         ShapeFill fill;
         fill.Method = img->Fill == Image::FillMethod::Horizontal ? 1 : img->Fill == Image::FillMethod::Radial360 ? 2 : 0;
         fill.Amount = Clamp01(img->FillAmount);
-        if (img->Sprite && img->Sprite->Width > 0) fill.Texture = TextureId(img->Sprite);
+        if (img->Sprite && img->Sprite->Width() > 0) fill.Texture = TextureId(img->Sprite);
         DrawShape(r, img->DrawColor(), shape, radius, fill);
     }
     for (auto* label : o.GetComponents<Label>()) {

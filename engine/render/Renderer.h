@@ -45,8 +45,9 @@ public:
         unsigned Texture = 0;
     };
     void DrawShape(const Rect& pixels, const Color& color, int shape, float radiusPixels, const ShapeFill& fill);
-    /// The GL texture of `texture`, uploaded on first use (main thread); freed
-    /// at the end of a frame once the Texture is gone.
+    /// The GL texture of `texture`, uploaded on first use and after its
+    /// Changed() (main thread); freed at the end of a frame once the Texture
+    /// is gone.
     unsigned TextureId(const std::shared_ptr<Texture>& texture);
     /// Reads the frame drawn so far (before it is shown).
     std::vector<std::uint8_t> ReadPixels(int& width, int& height) const;
@@ -72,6 +73,7 @@ private:
     struct UploadedTexture {
         std::weak_ptr<Texture> Owner;
         unsigned Id = 0;
+        std::uint64_t Version = 0;
     };
     std::unordered_map<const Texture*, UploadedTexture> _textures;
     bool _clipOn = false;

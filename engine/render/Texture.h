@@ -1,32 +1,36 @@
 #pragma once
-// Pixels of a picture, kept on the CPU side so that decoding can run on any
-// thread; the renderer uploads a texture to GL on the main thread the first
-// time it draws it, and frees the GL copy once the Texture is gone.
+// An RGBA8 picture in memory, rows from the top. The 3-D renderer uploads it
+// when a material first draws with it (and again after Changed()).
 
 #include <cstdint>
-#include <memory>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace engine {
 
-class TextureError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class Texture {
 public:
-    int Width = 0;
-    int Height = 0;
-    /// RGBA, 8 bits a channel, the top row first.
-    std::vector<std::uint8_t> Pixels;
+    Texture() = default;
+    /// Filled with opaque white.
+    Texture(int width, int height);
 
-    static std::shared_ptr<Texture> FromRgba(int width, int height, std::vector<std::uint8_t> pixels);
-    /// Decodes PNG (or another format the reader knows) bytes. Throws
-    /// TextureError naming `what` and the reader's reason.
-    static std::shared_ptr<Texture> Decode(const std::vector<std::uint8_t>& bytes, const std::string& what);
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    std::vector<std::uint8_t>& Pixels() { return _pixels; }
+    const std::vector<std::uint8_t>& Pixels() const { return _pixels; }
+    /// Replaces the picture; throws std::invalid_argument when the pixel count
+    /// does not match width x height x 4.
+    void SetPixels(int width, int height, std::vector<std::uint8_t> rgba);
+    /// RGBA of one pixel, (0, 0) at the top left.
+    const std::uint8_t* At(int x, int y) const { return &_pixels[(static_cast<std::size_t>(y) * _width + x) * 4]; }
+
+    bool Smooth = true;
+    void Changed() { ++_version; }
+    std::uint64_t Version() const { return _version; }
+
+private:
+    int _width = 0, _height = 0;
+    std::vector<std::uint8_t> _pixels;
+    std::uint64_t _version = 1;
 };
 
 } // namespace engine

@@ -3,8 +3,10 @@
 // (desktop) or the test harness (scripted). Services built later (game
 // services, ads, analytics) join here.
 
+#include "engine/net/HttpClient.h"
 #include "engine/services/AnalyticsService.h"
 #include "engine/services/Device.h"
+#include "engine/services/GameServices.h"
 #include "engine/storage/SettingsStore.h"
 
 #include <filesystem>
@@ -14,8 +16,11 @@ namespace engine {
 
 struct Platform {
     std::shared_ptr<DeviceService> Device;
+    std::shared_ptr<GameServices> Games;
     /// Collects nothing before consent.
     std::shared_ptr<AnalyticsService> Analytics;
+    /// Every HTTP exchange of the run (the request channel's).
+    std::shared_ptr<HttpClient> Http;
     /// The stored settings of the data folder (opened by the app or harness).
     std::shared_ptr<SettingsStore> Storage;
     /// The data folder the run owns (records, achievements, analytics).

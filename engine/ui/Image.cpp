@@ -15,7 +15,7 @@ Color Image::DrawColor() const {
 void Image::SetNativeSize() {
     auto* rt = Owner().GetComponent<RectTransform>();
     if (!Sprite || !rt) return;
-    rt->SizeDelta = Vec2{static_cast<float>(Sprite->Width), static_cast<float>(Sprite->Height)};
+    rt->SizeDelta = Vec2{static_cast<float>(Sprite->Width()), static_cast<float>(Sprite->Height())};
     rt->AnchorMax = rt->AnchorMin;
 }
 

@@ -17,8 +17,9 @@ public:
     std::shared_ptr<engine::Texture> Texture;
 };
 
-/// Makes `store` decode "image" files to ImageAsset (a file that is not a
-/// picture fails its load with an AssetError naming the file).
+/// Makes `store` decode "image" files (PNG, JPEG, ...) to ImageAsset; a file
+/// that is not a picture fails its load with an AssetError naming the key and
+/// the file.
 void RegisterImageDecoder(AssetStore& store);
 
 } // namespace engine

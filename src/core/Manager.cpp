@@ -25,6 +25,7 @@ void Manager::OnAwake() {
     Tutorial = &o.AddComponent<TutorialManager>();
     Ads = &o.AddComponent<AdsManager>();
     Worker = &o.AddComponent<WorkerManager>();
+    Request->SetLoginSequenceQuery([login = engine::Ref<LoginManager>(Login)] { return login && login->IsLoginSequence(); });
 }
 
 engine::Task<bool> Manager::LoadAssetsAsync() {

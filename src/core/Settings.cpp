@@ -53,6 +53,7 @@ const std::vector<Settings::Key>& Settings::Keys() {
         {"GAME_ID", K::Text, {}},
         {"SERVER_KEY_SECRET", K::Text, {}},
         {"ADS_GAME_ID", K::Text, {}},
+        {"APP_ID", K::Text, {}},
         // Achievement identifiers of the game services.
         {"ACHIEVEMENT_PERFECT_LAUNCH", K::Text, {}},
         {"ACHIEVEMENT_NEVER_GIVE_UP", K::Text, {}},
@@ -67,6 +68,7 @@ const std::vector<Settings::Key>& Settings::Keys() {
         {"television", K::Bool, {}},
         {"gameServices", K::Text, {"local", "none"}},
         {"gameServicesProfile", K::Text, {}},
+        {"gameServicesTokenKey", K::Text, {}},
         {"ads", K::Text, {"test", "off"}},
         {"caFile", K::Text, {}},
     };
@@ -142,6 +144,7 @@ void Const::Apply(const Settings& s) {
     GAME_ID = text("GAME_ID");
     SERVER_KEY_SECRET = text("SERVER_KEY_SECRET");
     ADS_GAME_ID = text("ADS_GAME_ID");
+    APP_ID = text("APP_ID");
 }
 
 } // namespace tambrell

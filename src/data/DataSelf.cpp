@@ -1,6 +1,7 @@
 #include "data/DataSelf.h"
 
 #include "core/AddressableManager.h"
+#include "core/AudioManager.h"
 #include "core/Manager.h"
 #include "data/PlayerPrefManager.h"
 #include "data/RecordReader.h"
@@ -76,10 +77,23 @@ void DataSelf::CreateUser(const std::string& userId) {
         _device->SetDefault();
     }
     prefs->SaveTable<DeviceData>(true);
-    // Applying the volume to the audio channels comes with the audio service.
+    Manager::GetInstance()->Audio->SyncVolume();
     ApplyLanguage();
 }
 
 void DataSelf::CreateTime(std::int64_t serverTimeMs) { _time.emplace(serverTimeMs); }
+
+bool DataSelf::SetUserDataFromServer(std::string_view serverUserId, int serverTutorialStatus,
+                                     std::int64_t serverLastPlaySeconds, const std::string& signedInAccount) {
+    if (!_user) return false;
+    constexpr int DONE = static_cast<int>(Enum::TutorialStatus::Done);
+    bool localDone = _user->TutorialStatus == DONE;
+    bool serverDone = serverTutorialStatus == DONE;
+    if (serverDone) _user->TutorialStatus = DONE;
+    _user->LastPlaySeconds = std::max(_user->LastPlaySeconds, serverLastPlaySeconds);
+    if (!serverUserId.empty() && serverUserId == signedInAccount) _user->UserId = std::string(serverUserId);
+    Manager::GetInstance()->PlayerPref->SaveTable<UserData>(true);
+    return localDone && !serverDone;
+}
 
 } // namespace tambrell

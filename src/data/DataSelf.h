@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tambrell {
 
@@ -40,6 +41,15 @@ public:
     /// unless one is already held.
     void CreateUser(const std::string& userId);
     void CreateTime(std::int64_t serverTimeMs);
+    /// Takes the server's copy of the player record by merging it into the
+    /// held one: the tutorial is done if either side says so, the larger
+    /// LastPlaySeconds wins, the server's UserId is taken only when it is not
+    /// empty and equals the signed-in account; nothing else changes (the
+    /// device-only progress stays). Stores the record with flushing. True when
+    /// the device's tutorial is done and the server's is not: the caller then
+    /// tells the server.
+    bool SetUserDataFromServer(std::string_view serverUserId, int serverTutorialStatus,
+                               std::int64_t serverLastPlaySeconds, const std::string& signedInAccount);
     /// Sets the current language from the device record's language number.
     void ApplyLanguage();
 

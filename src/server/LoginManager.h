@@ -1,29 +1,61 @@
 #pragma once
-// The sign-in and sync sequence, run on a SequenceAction.
+// The sign-in and sync sequence: seven steps on a SequenceAction, each ending
+// by advancing the sequence itself (at once, from a reply, or from a popup's
+// close). The sequence never stops early: a failure is reported and the next
+// step follows.
 //
-// Built so far: the local path of the records step (load both records from
-// the local store, create a new player when none is stored). Signing in with
-// the game services, the server clock, the server sign-in, reconciling with
-// the server's copy, the token and ads, and the consent question come with
-// the server work.
+//   1 ActivatePlatform   game services: sign in (or say there are none)
+//   2 CheckLocalData     load or create the records; the clock from server time
+//   3 InitializeServer   sign in to the game-manager server for a token
+//   4 CheckServerData    reconcile the player record with the server's copy
+//   5 PopulateDynamicData  user id, volume, token; start the ads service
+//   6 AskConsent         apply the stored answer or ask once
+//   7 end
 
 #include "core/SequenceAction.h"
 #include "engine/core/Object.h"
+#include "server/SignInPrompts.h"
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace tambrell {
 
 class LoginManager : public engine::Component {
 public:
-    /// Runs the sequence; `onComplete` runs once when it has finished.
-    void DoLoginSequence(std::function<void()> onComplete);
+    /// Starts a run; `onComplete` runs once after the last step. While a run
+    /// is in progress a second call does not restart it: its completion joins
+    /// the running run's.
+    void DoLoginSequence(std::function<void()> onComplete, std::function<void()> onEverySequence = {});
+    /// Applies a consent value to analytics and ads.
+    void SetConsent(bool isConsent);
+
+    bool IsLoginSequence() const { return _isLoginSequence; }
+    bool IsPlatformLogin() const;
     SequenceAction& Sequence() { return _sequence; }
+    void SetPrompts(std::shared_ptr<SignInPrompts> prompts) { _prompts = std::move(prompts); }
 
 private:
-    void LoadOrCreateRecords();
+    void ActivatePlatform();
+    void CheckLocalData();
+    void InitializeServer();
+    void CheckServerData();
+    void PopulateDynamicData();
+    void AskConsent();
+    void End();
+    /// Runs a step; one that throws is logged and the sequence moves on.
+    std::function<void()> Guard(const char* name, void (LoginManager::*step)());
+    void Next();
+    SignInPrompts& Prompts();
 
     SequenceAction _sequence;
+    std::string _userId;
+    std::string _serverToken;
+    bool _isLoginSequence = false;
+    std::vector<std::function<void()>> _completions;
+    std::shared_ptr<SignInPrompts> _prompts;
 };
 
 } // namespace tambrell

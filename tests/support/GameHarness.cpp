@@ -19,6 +19,7 @@ GameHarness::GameHarness(HarnessOptions options) : _options(std::move(options)) 
     }
     _device = std::make_shared<engine::ScriptedDevice>();
     _analytics = std::make_shared<engine::ScriptedAnalyticsService>();
+    _games = std::make_shared<engine::ScriptedGameServices>();
 }
 
 GameHarness::~GameHarness() {
@@ -38,6 +39,12 @@ void GameHarness::Boot() {
     o.ConfigFiles = _options.ConfigFiles;
     o.Device = _device;
     o.Analytics = _analytics;
+    if (!_options.RealServices) o.Games = _games;
+    if (!_options.RealServices) o.MakeHttp = [this](engine::MainThreadQueue& queue) {
+        _http = std::make_shared<engine::ScriptedHttpClient>(queue);
+        if (_options.ScriptHttp) _options.ScriptHttp(*_http);
+        return std::static_pointer_cast<engine::HttpClient>(_http);
+    };
     _run = std::make_unique<GameRun>(o);
     _run->Start();
 }
@@ -46,6 +53,7 @@ void GameHarness::Stop() {
     if (!_run) return;
     _run->Engine().Shutdown();
     _run.reset();
+    _http.reset();
 }
 
 void GameHarness::Restart() {

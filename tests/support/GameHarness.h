@@ -8,6 +8,7 @@
 #include "app/lib/GameRun.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/net/ScriptedHttpClient.h"
 #include "engine/services/AnalyticsService.h"
 #include "engine/services/Device.h"
 
@@ -25,6 +26,12 @@ struct HarnessOptions {
     std::vector<std::string> ConfigFiles;
     /// Empty: a fresh temporary folder.
     std::filesystem::path DataDir;
+    /// The real HTTP client and the configured local game services instead of
+    /// the scripted ones (tests against a running development server).
+    bool RealServices = false;
+    /// Fills in the answers of each run's scripted HTTP client when it is made
+    /// (before the first frame); unset, every address is unreachable.
+    std::function<void(engine::ScriptedHttpClient&)> ScriptHttp;
 };
 
 class GameHarness {
@@ -58,6 +65,9 @@ public:
     GameRun& Run() { return *_run; }
     engine::ScriptedDevice& Device() { return *_device; }
     engine::ScriptedAnalyticsService& Analytics() { return *_analytics; }
+    engine::ScriptedGameServices& Games() { return *_games; }
+    /// The scripted HTTP client of the current run (after Boot).
+    engine::ScriptedHttpClient& Http() { return *_http; }
     const std::filesystem::path& DataDir() const { return _dataDir; }
 
 private:
@@ -66,6 +76,8 @@ private:
     bool _ownsDataDir = false;
     std::shared_ptr<engine::ScriptedDevice> _device;
     std::shared_ptr<engine::ScriptedAnalyticsService> _analytics;
+    std::shared_ptr<engine::ScriptedGameServices> _games;
+    std::shared_ptr<engine::ScriptedHttpClient> _http;
     std::unique_ptr<GameRun> _run;
 };
 

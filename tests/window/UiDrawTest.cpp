@@ -126,7 +126,8 @@ TEST_F(UiDrawTest, FillsShowOnlyTheirPart) {
 
 TEST_F(UiDrawTest, ASpriteIsDrawnTheRightWayUpTintedByItsColour) {
     // Red, green on top; blue, white below (rows top first).
-    auto texture = Texture::FromRgba(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+    auto texture = std::make_shared<Texture>();
+    texture->SetPixels(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
     auto& img = ui::Build(*root).Panel("Picture").Anchors({0, 0}, {1, 1}).GetImage()[0];
     img.Sprite = texture;
     engine->RunFrame();
@@ -136,10 +137,16 @@ TEST_F(UiDrawTest, ASpriteIsDrawnTheRightWayUpTintedByItsColour) {
     EXPECT_TRUE(Near(At(60, 80), {0, 0, 255}));
     EXPECT_TRUE(Near(At(180, 80), {255, 255, 255}));
 
-    img.color = {1, 1, 1, 1};
-    img.color.g = 0; // tinted: white becomes magenta
+    img.color = {1, 0, 1, 1}; // tinted: white becomes magenta
     engine->RunFrame();
     EXPECT_TRUE(Near(At(180, 80), {255, 0, 255}));
+
+    // Changed pixels are uploaded again.
+    texture->Pixels()[0] = 0;
+    texture->Pixels()[2] = 255;
+    texture->Changed();
+    engine->RunFrame();
+    EXPECT_TRUE(Near(At(60, 240), {0, 0, 255}));
 }
 
 TEST_F(UiDrawTest, AScrollViewClipsItsContentToItsRectangle) {

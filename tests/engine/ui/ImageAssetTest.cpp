@@ -33,9 +33,9 @@ TEST(ImageAsset, PngFilesDecodeTopRowFirstAndBrokenOnesFailNamingTheKey) {
     ASSERT_FALSE(pic.IsFailed()) << pic.ErrorMessage();
     auto texture = pic.Result()->Texture;
     ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture->Width, 2);
-    EXPECT_EQ(texture->Height, 2);
-    EXPECT_EQ(texture->Pixels, std::vector<std::uint8_t>(std::begin(px), std::end(px)));
+    EXPECT_EQ(texture->Width(), 2);
+    EXPECT_EQ(texture->Height(), 2);
+    EXPECT_EQ(texture->Pixels(), std::vector<std::uint8_t>(std::begin(px), std::end(px)));
     EXPECT_FALSE(pic.Result()->Bytes.empty()) << "the file's bytes stay readable";
 
     ASSERT_TRUE(broken.IsFailed());
@@ -43,9 +43,4 @@ TEST(ImageAsset, PngFilesDecodeTopRowFirstAndBrokenOnesFailNamingTheKey) {
     EXPECT_NE(message.find("Broken"), std::string::npos) << message;
     EXPECT_NE(message.find("broken.png"), std::string::npos) << message;
     std::filesystem::remove_all(dir);
-}
-
-TEST(ImageAsset, PixelsOfTheWrongSizeAreRefused) {
-    EXPECT_THROW(Texture::FromRgba(2, 2, std::vector<std::uint8_t>(15)), TextureError);
-    EXPECT_THROW(Texture::FromRgba(0, 2, {}), TextureError);
 }

@@ -138,7 +138,7 @@ TEST(UiLayout, NativeSizeIsTheSpritesPixelsInReferenceUnits) {
     auto& img = icon.AddComponent<Image>();
     img.SetNativeSize();
     ExpectRect(rt.ScreenRect(), {270, 480, 216, 384}, "no sprite: unchanged");
-    img.Sprite = Texture::FromRgba(64, 32, std::vector<std::uint8_t>(64 * 32 * 4));
+    img.Sprite = std::make_shared<Texture>(64, 32);
     img.SetNativeSize();
     ExpectRect(rt.ScreenRect(), {254, 472, 32, 16}, "64 x 32 units centred on the anchor");
 }

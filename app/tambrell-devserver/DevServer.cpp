@@ -1,0 +1,625 @@
+#include "app/tambrell-devserver/DevServer.h"
+
+#include "app/tambrell-devserver/Certificate.h"
+#include "app/tambrell-devserver/Crypto.h"
+#include "app/tambrell-devserver/IdToken.h"
+#include "core/Error.h"
+#include "engine/core/Log.h"
+#include "server/Encryption.h"
+
+#include <httplib.h>
+
+#include <cctype>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <system_error>
+
+namespace tambrell::devserver {
+
+namespace {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+using Type = tambrell::Error::Type;
+
+constexpr const char* JSON_TYPE = "application/json";
+
+constexpr const char* DEFAULT_POLICY =
+    "<color=#FFD34D>Privacy policy (development server)</color>\n"
+    "\n"
+    "This text comes from the development server's data folder. Edit privacy.txt there to try\n"
+    "another policy; the server reads it again for every request.\n"
+    "\n"
+    "<color=#8FD3FF>What is kept</color>: the e-mail address of the signed-in account, the tutorial\n"
+    "status and the last play time, in the server's own database on this machine.\n";
+
+int Code(Type type) { return static_cast<int>(type); }
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string IsoTime(std::int64_t ms) {
+    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
+    return text;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// A member by its exact name first, otherwise regardless of letter case, as
+/// every reader of these records matches them.
+const json* Member(const json& object, std::string_view name) {
+    if (!object.is_object()) {
+        return nullptr;
+    }
+    if (auto it = object.find(name); it != object.end()) {
+        return &*it;
+    }
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (SameIgnoringCase(it.key(), name)) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+/// A member that is text, or nothing when absent or null; `bad` when it is
+/// something else.
+std::optional<std::string> TextMember(const json& object, std::string_view name, bool& bad) {
+    const json* m = Member(object, name);
+    if (m == nullptr || m->is_null()) {
+        return std::nullopt;
+    }
+    if (!m->is_string()) {
+        bad = true;
+        return std::nullopt;
+    }
+    return m->get<std::string>();
+}
+
+bool IsLoopback(const std::string& address) {
+    return address == "127.0.0.1" || address == "::1" || address.rfind("127.", 0) == 0 ||
+           address.rfind("::ffff:127.", 0) == 0;
+}
+
+} // namespace
+
+struct DevServer::Answer {
+    int Error = 0;
+    std::string Message = "ok";
+    std::optional<ordered_json> Data;
+
+    static Answer Fail(Type type, std::string message) { return Answer{Code(type), std::move(message), std::nullopt}; }
+    static Answer With(ordered_json data) { return Answer{0, "ok", std::move(data)}; }
+    bool Ok() const { return Error == 0; }
+};
+
+DevServer::DevServer(Options options) : _options(std::move(options)) {
+    std::error_code ec;
+    std::filesystem::create_directories(_options.DataDir, ec);
+    if (ec || !std::filesystem::is_directory(_options.DataDir)) {
+        throw std::runtime_error(_options.DataDir.string() + ": cannot make the data folder: " + ec.message());
+    }
+    if (_options.CertFile.empty() != _options.KeyFile.empty()) {
+        throw std::runtime_error("give both --cert and --key, or neither");
+    }
+    if (_options.CertFile.empty()) {
+        _options.CertFile = _options.DataDir / CERT_FILE;
+        _options.KeyFile = _options.DataDir / KEY_FILE;
+        if (Certificate::EnsureSelfSigned(_options.CertFile, _options.KeyFile)) {
+            engine::Log::Info("devserver: made a self-signed certificate {} (trust it as the client's CA file)",
+                              _options.CertFile.string());
+        }
+    } else {
+        for (const auto& file : {_options.CertFile, _options.KeyFile}) {
+            if (!std::filesystem::is_regular_file(file)) {
+                throw std::runtime_error(file.string() + ": no such file");
+            }
+        }
+    }
+    std::filesystem::path policy = PrivacyFile();
+    if (!std::filesystem::exists(policy)) {
+        std::ofstream out(policy, std::ios::binary);
+        out << DEFAULT_POLICY;
+        if (!out.flush()) {
+            throw std::runtime_error(policy.string() + ": cannot write the default policy text");
+        }
+    }
+    _store = std::make_unique<ProfileStore>(_options.DataDir / DATABASE_FILE);
+}
+
+DevServer::~DevServer() { Stop(); }
+
+std::filesystem::path DevServer::PrivacyFile() const {
+    std::filesystem::path file = _options.Config.PrivacyFile;
+    return file.is_absolute() ? file : _options.DataDir / file;
+}
+
+int DevServer::Start() {
+    auto server = std::make_unique<httplib::SSLServer>(_options.CertFile.c_str(), _options.KeyFile.c_str());
+    if (!server->is_valid()) {
+        throw std::runtime_error("cannot load the certificate " + _options.CertFile.string() + " and key " +
+                                 _options.KeyFile.string());
+    }
+    // Keep-alive connections are what a game's HTTP client reuses; a handshake
+    // per request would measure TLS rather than the server.
+    // An idle connection holds a worker until it times out, and stopping
+    // waits for every worker: keep the idle wait short.
+    server->set_keep_alive_max_count(1000);
+    server->set_keep_alive_timeout(1);
+    // Headers and body go out as separate writes; without this each reply
+    // waits out the peer's delayed acknowledgement.
+    server->set_tcp_nodelay(true);
+    // Every record the game sends is a few hundred bytes.
+    server->set_payload_max_length(1 << 20);
+    server->set_read_timeout(30, 0);
+    server->set_write_timeout(30, 0);
+    server->Post("/api/v2/request", [this](const httplib::Request& q, httplib::Response& r) { HandleGameManager(q, r); });
+    server->Post("/api/v1/request", [this](const httplib::Request& q, httplib::Response& r) { HandleContent(q, r); });
+    server->Post("/admin/fault", [this](const httplib::Request& q, httplib::Response& r) { HandleAdminFault(q, r); });
+    server->Get("/admin/health", [this](const httplib::Request& q, httplib::Response& r) { HandleAdminHealth(q, r); });
+    server->set_exception_handler([](const httplib::Request& q, httplib::Response& r, std::exception_ptr e) {
+        std::string what = "unknown failure";
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& ex) {
+            what = ex.what();
+        } catch (...) {
+        }
+        engine::Log::Error("devserver: {} {} failed: {}", q.method, q.path, what);
+        r.status = 500;
+        r.set_content("internal error\n", "text/plain");
+    });
+
+    int port = _options.Port == 0 ? server->bind_to_any_port(_options.Bind)
+                                  : (server->bind_to_port(_options.Bind, _options.Port) ? _options.Port : -1);
+    if (port <= 0) {
+        throw std::runtime_error("cannot listen on " + _options.Bind + ":" + std::to_string(_options.Port));
+    }
+    _port = port;
+    _startedAt = std::chrono::steady_clock::now();
+    _server = std::move(server);
+    _thread = std::thread([this] { _server->listen_after_bind(); });
+    engine::Log::Info("devserver: serving https://{}:{}/ from {}", _options.Bind, _port, _options.DataDir.string());
+    return _port;
+}
+
+void DevServer::Stop() {
+    if (_server) {
+        _server->stop();
+    }
+    if (_thread.joinable()) {
+        _thread.join();
+        engine::Log::Info("devserver: stopped after {} requests", _requests.load());
+    }
+}
+
+bool DevServer::CheckBasic(const httplib::Request& req, const std::string& user, const std::string& password) const {
+    std::string header = req.get_header_value("Authorization");
+    constexpr std::string_view PREFIX = "Basic ";
+    if (header.size() <= PREFIX.size() || !SameIgnoringCase(std::string_view(header).substr(0, PREFIX.size()), PREFIX)) {
+        return false;
+    }
+    auto decoded = Crypto::FromBase64(std::string_view(header).substr(PREFIX.size()));
+    if (!decoded) {
+        return false;
+    }
+    // Both halves are always compared, so the time taken does not tell which was wrong.
+    auto colon = decoded->find(':');
+    std::string givenUser = colon == std::string::npos ? *decoded : decoded->substr(0, colon);
+    std::string givenPassword = colon == std::string::npos ? std::string() : decoded->substr(colon + 1);
+    bool userOk = Crypto::SameText(givenUser, user);
+    bool passwordOk = Crypto::SameText(givenPassword, password);
+    return colon != std::string::npos && userOk && passwordOk;
+}
+
+// --- game manager -----------------------------------------------------------------
+
+void DevServer::HandleGameManager(const httplib::Request& req, httplib::Response& res) {
+    ++_requests;
+    auto started = std::chrono::steady_clock::now();
+    json inner;
+    Answer answer = ReadGameManagerRequest(req, inner);
+    std::string requestType = "?";
+    if (answer.Ok()) {
+        requestType = inner["req_type"].get<std::string>();
+        if (PlayFault(requestType, res, true)) {
+            return;
+        }
+        try {
+            answer = RunGameManagerRequest(requestType, inner);
+        } catch (const StoreError& e) {
+            engine::Log::Error("devserver: {} failed in storage: {}", requestType, e.what());
+            answer = Answer::Fail(Type::DatabaseError, "database error");
+        }
+    }
+    WriteGameManagerAnswer(answer, res);
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+    engine::Log::Debug("devserver: game manager {} from {} -> {} ({}) in {:.2f} ms", requestType, req.remote_addr,
+                       answer.Error, answer.Message, static_cast<double>(micros) / 1000.0);
+}
+
+DevServer::Answer DevServer::ReadGameManagerRequest(const httplib::Request& req, json& inner) {
+    const DevServerConfig& config = _options.Config;
+    if (!CheckBasic(req, config.AuthUsername, config.AuthPassword)) {
+        engine::Log::Warning("devserver: game manager request from {} refused: bad Basic credentials", req.remote_addr);
+        return Answer::Fail(Type::AuthError, "bad credentials");
+    }
+    json envelope = json::parse(req.body, nullptr, false);
+    if (envelope.is_discarded()) {
+        return Answer::Fail(Type::JSON, "the body is not JSON");
+    }
+    bool bad = false;
+    auto gameId = TextMember(envelope, "game_id", bad);
+    auto data = TextMember(envelope, "data", bad);
+    if (!envelope.is_object() || bad || !gameId || !data) {
+        return Answer::Fail(Type::WrongBodyData, "the envelope needs the texts game_id and data");
+    }
+    if (*gameId != config.GameId) {
+        engine::Log::Warning("devserver: game manager request from {} refused: unknown game id", req.remote_addr);
+        return Answer::Fail(Type::AuthError, "unknown game id");
+    }
+    auto plain = Encryption::DecryptAES(*data, config.ServerKey);
+    if (!plain) {
+        return Answer::Fail(Type::WrongBodyData, "data does not decipher");
+    }
+    inner = json::parse(*plain, nullptr, false);
+    if (inner.is_discarded()) {
+        return Answer::Fail(Type::JSON, "the deciphered data is not JSON");
+    }
+    auto requestType = TextMember(inner, "req_type", bad);
+    auto innerGameId = TextMember(inner, "game_id", bad);
+    if (!inner.is_object() || bad || !requestType || requestType->empty()) {
+        return Answer::Fail(Type::WrongBodyData, "the request needs a text req_type");
+    }
+    if (innerGameId && *innerGameId != config.GameId) {
+        return Answer::Fail(Type::AuthError, "unknown game id");
+    }
+    inner["req_type"] = *requestType;
+    return Answer{};
+}
+
+DevServer::Answer DevServer::UserOf(const json& inner, std::string& userId) {
+    bool bad = false;
+    auto user = TextMember(inner, "user_id", bad);
+    auto token = TextMember(inner, "token", bad);
+    if (bad) {
+        return Answer::Fail(Type::WrongBodyData, "user_id and token must be texts");
+    }
+    if (!user || user->empty()) {
+        return Answer::Fail(Type::WrongBodyData, "user_id is missing");
+    }
+    auto check = _store->CheckToken(token.value_or(""), NowMs());
+    if (check.State == ProfileStore::TokenState::Unknown || check.UserId != *user) {
+        return Answer::Fail(Type::AuthError, "unknown token");
+    }
+    if (check.State == ProfileStore::TokenState::Expired) {
+        return Answer::Fail(Type::TokenExpired, "token expired");
+    }
+    userId = *user;
+    return Answer{};
+}
+
+DevServer::Answer DevServer::RunGameManagerRequest(const std::string& requestType, const json& inner) {
+    const DevServerConfig& config = _options.Config;
+    const json* dataMember = Member(inner, "data");
+    const json empty = json::object();
+    const json& data = dataMember && !dataMember->is_null() ? *dataMember : empty;
+    if (!data.is_object()) {
+        return Answer::Fail(Type::WrongBodyData, "data must be an object");
+    }
+    auto expiry = [&] { return NowMs() + config.TokenLifetimeSeconds * 1000; };
+
+    if (requestType == "utility.get_time") {
+        std::int64_t now = NowMs();
+        ordered_json reply;
+        reply["timestamp"] = now;
+        reply["date_time"] = IsoTime(now);
+        return Answer::With(std::move(reply));
+    }
+    if (requestType == "auth.login") {
+        bool bad = false;
+        auto user = TextMember(inner, "user_id", bad);
+        auto idToken = TextMember(data, "token", bad);
+        if (bad || !user || user->empty() || !idToken) {
+            return Answer::Fail(Type::WrongBodyData, "auth.login needs user_id and data.token");
+        }
+        auto email = IdToken::Verify(*idToken, config.IdTokenKey);
+        if (!email || *email != *user) {
+            engine::Log::Warning("devserver: auth.login refused for {}: bad ID token", *user);
+            return Answer::Fail(Type::AuthError, "bad ID token");
+        }
+        ordered_json reply;
+        reply["token"] = _store->IssueToken(*email, expiry());
+        engine::Log::Info("devserver: {} signed in", *email);
+        return Answer::With(std::move(reply));
+    }
+    if (requestType == "auth.refresh_token") {
+        bool bad = false;
+        auto token = TextMember(data, "token", bad);
+        if (bad || !token) {
+            return Answer::Fail(Type::WrongBodyData, "auth.refresh_token needs data.token");
+        }
+        auto fresh = _store->RefreshToken(*token, expiry());
+        if (!fresh) {
+            return Answer::Fail(Type::AuthError, "unknown token");
+        }
+        ordered_json reply;
+        reply["token"] = *fresh;
+        return Answer::With(std::move(reply));
+    }
+    auto profileReply = [](const ProfileStore::Profile& p) {
+        ordered_json reply;
+        reply["UserId"] = p.UserId;
+        reply["TutorialStatus"] = p.TutorialStatus;
+        reply["LastPlaySeconds"] = p.LastPlaySeconds;
+        return Answer::With(std::move(reply));
+    };
+    if (requestType == "user.get_user_profile") {
+        std::string userId;
+        if (Answer a = UserOf(inner, userId); !a.Ok()) {
+            return a;
+        }
+        auto profile = _store->GetProfile(userId);
+        if (!profile) {
+            return Answer::Fail(Type::UserNotExist, "no profile for this user");
+        }
+        return profileReply(*profile);
+    }
+    if (requestType == "user.set_user_profile") {
+        std::string userId;
+        if (Answer a = UserOf(inner, userId); !a.Ok()) {
+            return a;
+        }
+        // The profile is always the signed-in user's; a UserId in the data is
+        // only checked for its type, so no client can write another's record.
+        bool bad = false;
+        TextMember(data, "UserId", bad);
+        std::optional<std::int32_t> tutorial;
+        std::optional<std::int64_t> lastPlay;
+        if (const json* t = Member(data, "TutorialStatus"); t && !t->is_null()) {
+            if (!t->is_number_integer() || (t->is_number_unsigned() && t->get<std::uint64_t>() > 0x7fffffffULL) ||
+                t->get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
+                t->get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()) {
+                bad = true;
+            } else {
+                tutorial = static_cast<std::int32_t>(t->get<std::int64_t>());
+            }
+        }
+        if (const json* l = Member(data, "LastPlaySeconds"); l && !l->is_null()) {
+            if (!l->is_number_integer() ||
+                (l->is_number_unsigned() && l->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))) {
+                bad = true;
+            } else {
+                lastPlay = l->get<std::int64_t>();
+            }
+        }
+        if (bad) {
+            return Answer::Fail(Type::WrongBodyData,
+                                "UserId must be text, TutorialStatus a 32-bit and LastPlaySeconds a 64-bit whole number");
+        }
+        return profileReply(_store->SetProfile(userId, tutorial, lastPlay, NowMs()));
+    }
+    return Answer::Fail(Type::RequestTypeNotFound, "unknown request type");
+}
+
+void DevServer::WriteGameManagerAnswer(const Answer& answer, httplib::Response& res) const {
+    ordered_json envelope;
+    envelope["error"] = answer.Error;
+    envelope["message"] = answer.Message;
+    envelope["data"] = "";
+    if (answer.Data) {
+        auto cipher = Encryption::EncryptAES(answer.Data->dump(), _options.Config.ServerKey);
+        if (cipher) {
+            envelope["data"] = *cipher;
+        } else {
+            envelope["error"] = Code(Type::Undefined);
+            envelope["message"] = "cannot encipher the reply";
+        }
+    }
+    res.status = 200;
+    res.set_content(envelope.dump(), JSON_TYPE);
+}
+
+// --- content ------------------------------------------------------------------------
+
+void DevServer::HandleContent(const httplib::Request& req, httplib::Response& res) {
+    ++_requests;
+    std::string requestType = "?";
+    Answer answer = ReadContentRequest(req, requestType);
+    if (answer.Ok()) {
+        if (PlayFault(requestType, res, false)) {
+            return;
+        }
+        answer = RunContentRequest(requestType);
+    }
+    WriteContentAnswer(answer, res);
+    engine::Log::Debug("devserver: content {} from {} -> {} ({})", requestType, req.remote_addr, answer.Error,
+                       answer.Message);
+}
+
+DevServer::Answer DevServer::ReadContentRequest(const httplib::Request& req, std::string& requestType) {
+    const DevServerConfig& config = _options.Config;
+    if (!CheckBasic(req, config.ContentUsername, config.ContentPassword)) {
+        engine::Log::Warning("devserver: content request from {} refused: bad Basic credentials", req.remote_addr);
+        return Answer::Fail(Type::AuthError, "bad credentials");
+    }
+    json form = json::parse(req.body, nullptr, false);
+    if (form.is_discarded()) {
+        return Answer::Fail(Type::JSON, "the body is not JSON");
+    }
+    bool bad = false;
+    auto type = TextMember(form, "req_type", bad);
+    auto appId = TextMember(form, "app_id", bad);
+    TextMember(form, "name", bad);
+    if (!form.is_object() || bad || !type || type->empty()) {
+        return Answer::Fail(Type::WrongBodyData, "the request needs a text req_type");
+    }
+    if (!config.AppId.empty() && appId.value_or("") != config.AppId) {
+        return Answer::Fail(Type::WrongBodyData, "unknown app_id");
+    }
+    requestType = *type;
+    return Answer{};
+}
+
+DevServer::Answer DevServer::RunContentRequest(const std::string& requestType) {
+    if (requestType != "get_privacy") {
+        return Answer::Fail(Type::RequestTypeNotFound, "unknown request type");
+    }
+    std::filesystem::path file = PrivacyFile();
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        engine::Log::Error("devserver: cannot read the policy text {}", file.string());
+        return Answer::Fail(Type::Undefined, "policy text unavailable");
+    }
+    ordered_json reply;
+    reply["name"] = file.stem().string();
+    reply["content"] = text.str();
+    return Answer::With(std::move(reply));
+}
+
+void DevServer::WriteContentAnswer(const Answer& answer, httplib::Response& res) const {
+    ordered_json body;
+    body["error"] = answer.Error;
+    body["message"] = answer.Message;
+    body["data"] = answer.Data ? *answer.Data : ordered_json(nullptr);
+    res.status = 200;
+    // The policy file is the developer's own: replace what is not UTF-8
+    // rather than fail the reply.
+    res.set_content(body.dump(-1, ' ', false, ordered_json::error_handler_t::replace), JSON_TYPE);
+}
+
+// --- faults -------------------------------------------------------------------------
+
+bool DevServer::PlayFault(const std::string& requestType, httplib::Response& res, bool gameManager) {
+    auto fault = _faults.Take(requestType);
+    if (!fault) {
+        return false;
+    }
+    engine::Log::Info("devserver: fault {} on {}", fault->ToString(), requestType);
+    switch (fault->Type) {
+    case Fault::Kind::Delay:
+        std::this_thread::sleep_for(std::chrono::milliseconds(fault->Value));
+        return false;
+    case Fault::Kind::Status:
+        res.status = fault->Value;
+        res.set_content("injected status " + std::to_string(fault->Value) + "\n", "text/plain");
+        return true;
+    case Fault::Kind::Garbage:
+        res.status = 200;
+        res.set_content(std::string("\xff\xfe<<not json>> {\"error\":"), JSON_TYPE);
+        return true;
+    case Fault::Kind::Drop:
+        // The headers promise a body that never comes: the connection closes
+        // half-way, as when a network or a proxy gives up.
+        res.status = 200;
+        res.set_content_provider(
+            64, JSON_TYPE, [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        return true;
+    case Fault::Kind::BadCipher: {
+        // A whole vector, then 15 bytes: no AES block boundary, so it can never decipher.
+        std::string cipher = Crypto::RandomHex(16) + ":" + Crypto::RandomHex(15);
+        if (!gameManager) {
+            res.status = 200;
+            res.set_content("{\"error\":0,\"message\":\"ok\",\"data\":\"" + cipher + "\"}", JSON_TYPE);
+            return true;
+        }
+        ordered_json envelope;
+        envelope["error"] = 0;
+        envelope["message"] = "ok";
+        envelope["data"] = cipher;
+        res.status = 200;
+        res.set_content(envelope.dump(), JSON_TYPE);
+        return true;
+    }
+    case Fault::Kind::Error: {
+        Answer answer = Answer::Fail(static_cast<Type>(fault->Value), "injected error");
+        if (gameManager) {
+            WriteGameManagerAnswer(answer, res);
+        } else {
+            WriteContentAnswer(answer, res);
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
+// --- admin --------------------------------------------------------------------------
+
+void DevServer::HandleAdminFault(const httplib::Request& req, httplib::Response& res) {
+    if (!IsLoopback(req.remote_addr)) {
+        res.status = 403;
+        res.set_content("{\"error\":\"the admin endpoint answers loopback clients only\"}", JSON_TYPE);
+        return;
+    }
+    auto fail = [&](const std::string& message) {
+        res.status = 400;
+        res.set_content(json{{"error", message}}.dump(), JSON_TYPE);
+    };
+    json body = json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) {
+        return fail("the body must be a JSON object");
+    }
+    if (auto clear = body.find("clear"); clear != body.end() && clear->is_boolean() && clear->get<bool>()) {
+        _faults.ClearAll();
+        engine::Log::Info("devserver: all faults cleared");
+    } else {
+        auto type = body.find("type");
+        auto fault = body.find("fault");
+        if (type == body.end() || !type->is_string() || type->get<std::string>().empty() || fault == body.end() ||
+            !(fault->is_string() || fault->is_null())) {
+            return fail("expected {\"type\": TYPE, \"fault\": KIND or null} or {\"clear\": true}");
+        }
+        if (fault->is_null() || fault->get<std::string>().empty()) {
+            _faults.Clear(type->get<std::string>());
+            engine::Log::Info("devserver: fault on {} cleared", type->get<std::string>());
+        } else {
+            try {
+                _faults.Set(type->get<std::string>(), Fault::Parse(fault->get<std::string>()));
+            } catch (const FaultError& e) {
+                return fail(e.what());
+            }
+            engine::Log::Info("devserver: fault {} set on {}", fault->get<std::string>(), type->get<std::string>());
+        }
+    }
+    res.set_content(json{{"faults", _faults.Snapshot()}}.dump(), JSON_TYPE);
+}
+
+void DevServer::HandleAdminHealth(const httplib::Request& req, httplib::Response& res) {
+    if (!IsLoopback(req.remote_addr)) {
+        res.status = 403;
+        res.set_content("{\"error\":\"the admin endpoint answers loopback clients only\"}", JSON_TYPE);
+        return;
+    }
+    auto uptime = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - _startedAt).count();
+    ordered_json body;
+    body["status"] = "ok";
+    body["uptimeSeconds"] = uptime;
+    body["requests"] = _requests.load();
+    body["faults"] = _faults.Snapshot();
+    body["database"] = _store->File().string();
+    res.set_content(body.dump(), JSON_TYPE);
+}
+
+} // namespace tambrell::devserver

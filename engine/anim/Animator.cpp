@@ -1,0 +1,204 @@
+#include "engine/anim/Animator.h"
+
+#include "engine/anim/AnimatorRunner.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+
+#include <glm/gtc/quaternion.hpp>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace engine {
+
+void Animator::OnCreate() {
+    _bornFrame = GetEngine().GetTime().FrameCount();
+    AnimatorRunner::Of(GetEngine()).Register(*this);
+}
+
+int Animator::Find(const std::string& name) const {
+    for (std::size_t i = 0; i < _states.size(); ++i)
+        if (_states[i].Name == name) return static_cast<int>(i);
+    return -1;
+}
+
+int Animator::Require(const std::string& name, const char* what) const {
+    int i = Find(name);
+    if (i < 0)
+        throw std::invalid_argument(std::string(what) + ": the animator on '" + Owner().Path() + "' has no state '" +
+                                    name + "'");
+    return i;
+}
+
+Animator& Animator::AddState(std::string name, std::shared_ptr<const AnimationClip> clip, float speed) {
+    if (!clip) throw std::invalid_argument("the animator on '" + Owner().Path() + "': state '" + name + "' has no clip");
+    if (Find(name) >= 0)
+        throw std::invalid_argument("the animator on '" + Owner().Path() + "' already has a state '" + name + "'");
+    _states.push_back({std::move(name), std::move(clip), std::max(speed, 0.0f), {}});
+    if (_default < 0) _default = 0;
+    return *this;
+}
+
+Animator& Animator::AddTransition(Transition transition) {
+    if (!transition.From.empty()) Require(transition.From, "transition");
+    Require(transition.To, "transition");
+    _transitions.push_back(std::move(transition));
+    return *this;
+}
+
+Animator& Animator::SetDefaultState(const std::string& name) {
+    _default = Require(name, "default state");
+    return *this;
+}
+
+Animator& Animator::OnClipEnd(const std::string& state, std::function<void()> callback) {
+    _states[static_cast<std::size_t>(Require(state, "clip end callback"))].OnEnd = std::move(callback);
+    return *this;
+}
+
+int Animator::GetInteger(const std::string& name) const {
+    auto it = _integers.find(name);
+    return it == _integers.end() ? 0 : it->second;
+}
+
+const std::string& Animator::CurrentState() const {
+    static const std::string none;
+    return _current < 0 ? none : _states[static_cast<std::size_t>(_current)].Name;
+}
+
+void Animator::Play(const std::string& state) { Enter(Require(state, "play")); }
+
+void Animator::Enter(int state) {
+    _current = state;
+    _time = 0;
+    _ends = 0;
+    ++_entries;
+    Bind();
+    ApplyPose(0);
+}
+
+bool Animator::Holds(const Transition& t) const {
+    if (t.AfterEnd && _ends == 0) return false;
+    for (auto& c : t.Conditions) {
+        if (c.Type == Condition::Kind::Trigger) {
+            if (!IsTriggerSet(c.Parameter)) return false;
+            continue;
+        }
+        int v = GetInteger(c.Parameter);
+        bool ok = false;
+        switch (c.Test) {
+        case Compare::Equals: ok = v == c.Value; break;
+        case Compare::NotEquals: ok = v != c.Value; break;
+        case Compare::Greater: ok = v > c.Value; break;
+        case Compare::Less: ok = v < c.Value; break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
+void Animator::TakeTransitions() {
+    const std::string& current = CurrentState();
+    for (auto& t : _transitions) {
+        if (t.From.empty() ? t.To == current : t.From != current) continue;
+        if (!Holds(t)) continue;
+        for (auto& c : t.Conditions)
+            if (c.Type == Condition::Kind::Trigger) _triggers.erase(c.Parameter);
+        Enter(Find(t.To));
+        return;
+    }
+}
+
+void Animator::Bind() {
+    _bindings.clear();
+    const AnimationClip& clip = *_states[static_cast<std::size_t>(_current)].Clip;
+    for (auto& track : clip.Tracks()) {
+        Binding b;
+        SceneObject* o = track.Path.empty() ? &Owner() : Owner().Find(track.Path);
+        if (!o) {
+            Log::Warning("the animator on '{}': clip '{}' animates '{}', which is not there", Owner().Path(),
+                         clip.Name(), track.Path);
+        } else {
+            b.Object = o;
+            if (track.Prop == AnimationClip::Property::Alpha) {
+                b.Img = o->GetComponent<Image>();
+                if (!b.Img) b.Text = o->GetComponent<Label>();
+                if (!b.Img && !b.Text)
+                    Log::Warning("the animator on '{}': clip '{}' fades '{}', which has no image or label",
+                                 Owner().Path(), clip.Name(), o->Path());
+            }
+        }
+        _bindings.push_back(std::move(b));
+    }
+}
+
+void Animator::ApplyPose(double time) {
+    const AnimationClip& clip = *_states[static_cast<std::size_t>(_current)].Clip;
+    double length = clip.Length();
+    double at = length <= 0 ? 0 : clip.Loop() ? std::fmod(time, length) : std::min(time, length);
+    const auto& tracks = clip.Tracks();
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        SceneObject* o = _bindings[i].Object.Get();
+        if (!o) continue;
+        Vec4 v = AnimationClip::Sample(tracks[i], static_cast<float>(at));
+        Transform& tr = o->GetTransform();
+        switch (tracks[i].Prop) {
+        case AnimationClip::Property::LocalPosition: tr.LocalPosition = Vec3(v); break;
+        case AnimationClip::Property::LocalScale: tr.LocalScale = Vec3(v); break;
+        case AnimationClip::Property::LocalEuler: tr.LocalRotation = Quat(glm::radians(Vec3(v))); break;
+        case AnimationClip::Property::LocalRotation: tr.LocalRotation = glm::normalize(Quat(v.w, v.x, v.y, v.z)); break;
+        case AnimationClip::Property::Alpha:
+            if (Image* img = _bindings[i].Img.Get()) img->SetAlpha(v.x);
+            else if (Label* l = _bindings[i].Text.Get()) l->color.a = Clamp01(v.x);
+            break;
+        case AnimationClip::Property::Active: {
+            bool active = v.x >= 0.5f;
+            if (o->ActiveSelf() != active) o->SetActive(active);
+            break;
+        }
+        }
+    }
+}
+
+bool Animator::RunEnd() {
+    auto& callback = _states[static_cast<std::size_t>(_current)].OnEnd;
+    if (!callback) return true;
+    std::uint64_t entries = _entries;
+    // A copy: the callback may replace itself or add states.
+    auto run = callback;
+    try {
+        run();
+    } catch (const std::exception& e) {
+        Log::Error("the end callback of state '{}' on '{}' failed: {}", CurrentState(), Owner().Path(), e.what());
+    }
+    return _entries == entries;
+}
+
+void Animator::Advance(double gameDelta, double realDelta, std::uint64_t frame) {
+    if (_states.empty() || _default < 0) return;
+    if (_current < 0) Enter(_default);
+    TakeTransitions();
+
+    const State& state = _states[static_cast<std::size_t>(_current)];
+    double dt = frame == _bornFrame ? 0.0 : (Mode == UpdateMode::Real ? realDelta : gameDelta);
+    dt *= std::max(Speed, 0.0f) * state.Speed;
+    double before = _time;
+    _time += dt;
+    ApplyPose(_time);
+
+    double length = state.Clip->Length();
+    if (state.Clip->Loop() && length > 0) {
+        auto passed = static_cast<long long>(std::floor(_time / length) - std::floor(before / length));
+        for (long long i = 0; i < passed; ++i) {
+            ++_ends;
+            if (!RunEnd()) return;
+        }
+    } else if (_ends == 0 && _time >= length) {
+        _ends = 1;
+        RunEnd();
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+// Advances every animator of one engine in step 6 of the frame (the late
+// hook). Like the tween runner, a component on an object of the persistent
+// scene ("AnimatorRunner"), made on first use.
+
+#include "engine/core/Object.h"
+
+#include <vector>
+
+namespace engine {
+
+class Animator;
+
+class AnimatorRunner : public Component {
+public:
+    static AnimatorRunner& Of(Engine& engine);
+    ~AnimatorRunner() override;
+
+    /// Animators register themselves when made; destroyed ones drop out.
+    void Register(Animator& animator);
+    void Advance();
+
+private:
+    Engine* _engine = nullptr;
+    int _hook = 0;
+    std::vector<Ref<Animator>> _animators;
+};
+
+} // namespace engine

@@ -1,0 +1,135 @@
+#include "engine/render/ParticleSystem.h"
+
+#include "engine/core/Engine.h"
+
+#include <glm/gtc/constants.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+void ParticleSystem::OnCreate() { _particles.reserve(static_cast<std::size_t>(std::max(MaxParticles, 0))); }
+
+void ParticleSystem::OnEnable() {
+    if (PlayOnEnable) Play();
+}
+
+// A pooled emitter that is switched off and on again starts clean.
+void ParticleSystem::OnDisable() { Stop(true); }
+
+void ParticleSystem::OnUpdate() {
+    const Time& t = GetEngine().GetTime();
+    Simulate(static_cast<float>(UseUnscaledTime ? t.UnscaledDeltaTime() : t.DeltaTime()));
+}
+
+void ParticleSystem::Play() {
+    if (_playing) return;
+    _playing = true;
+    _emitting = true;
+    _cycleTime = 0;
+    _rateCarry = 0;
+    if (_particles.capacity() < static_cast<std::size_t>(std::max(MaxParticles, 0)))
+        _particles.reserve(static_cast<std::size_t>(MaxParticles));
+}
+
+void ParticleSystem::Stop(bool clear) {
+    _playing = false;
+    _emitting = false;
+    if (clear) _particles.clear();
+}
+
+void ParticleSystem::Emit(int count) {
+    for (int i = 0; i < count && ParticleCount() < MaxParticles; ++i) EmitOne();
+}
+
+void ParticleSystem::EmitOne() {
+    Random& random = GetEngine().GetRandom();
+    // A direction in the cone around +Y, even over the cap's area.
+    float spread = glm::radians(std::clamp(SpreadAngle, 0.0f, 180.0f));
+    float cosTheta = 1 - random.Value() * (1 - std::cos(spread));
+    float sinTheta = std::sqrt(std::max(0.0f, 1 - cosTheta * cosTheta));
+    float phi = random.Value() * 2 * glm::pi<float>();
+    Vec3 dir{sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi)};
+
+    Particle p;
+    p.Position = dir * (ShapeRadius * random.Value());
+    p.Velocity = dir * random.Range(StartSpeedMin, StartSpeedMax);
+    if (SimulationSpace == Space::World) {
+        const Mat4 world = GetTransform().WorldMatrix();
+        p.Position = Vec3(world * Vec4(p.Position, 1));
+        p.Velocity = glm::normalize(GetTransform().Rotation()) * p.Velocity;
+    }
+    p.Lifetime = StartLifetime;
+    p.StartSize = random.Range(StartSizeMin, StartSizeMax);
+    p.StartColor = StartColor;
+    _particles.push_back(p);
+}
+
+void ParticleSystem::FireBursts(float from, float to, bool includeEnd) {
+    for (const Burst& b : Bursts)
+        if (b.Time >= from && (b.Time < to || (includeEnd && b.Time <= to))) Emit(b.Count);
+}
+
+void ParticleSystem::Simulate(float dt) {
+    if (!(dt > 0)) return;
+
+    // Age and move what lives; the dead leave the pool by swapping with the last.
+    for (std::size_t i = 0; i < _particles.size();) {
+        Particle& p = _particles[i];
+        p.Age += dt;
+        if (p.Age >= p.Lifetime) {
+            p = _particles.back();
+            _particles.pop_back();
+            continue;
+        }
+        Vec3 g = Gravity;
+        if (SimulationSpace == Space::Local) g = glm::inverse(GetTransform().Rotation()) * g;
+        p.Velocity += g * dt;
+        p.Position += p.Velocity * dt;
+        ++i;
+    }
+
+    if (!_emitting) return;
+    float duration = std::max(Duration, 1e-3f);
+    float from = _cycleTime, to = _cycleTime + dt;
+    float emitTime = dt;
+    if (to >= duration) {
+        if (Looping) {
+            FireBursts(from, duration, false);
+            to = std::fmod(to, duration);
+            FireBursts(0, to, false);
+        } else {
+            FireBursts(from, duration, true);
+            emitTime = duration - from;
+            _emitting = false;
+            _playing = false;
+        }
+    } else {
+        FireBursts(from, to, false);
+    }
+    _cycleTime = _emitting ? to : duration;
+
+    _rateCarry += std::max(EmissionRate, 0.0f) * emitTime;
+    int n = static_cast<int>(_rateCarry);
+    _rateCarry -= static_cast<float>(n);
+    Emit(n);
+}
+
+Vec3 ParticleSystem::WorldPosition(const Particle& p) const {
+    if (SimulationSpace == Space::World) return p.Position;
+    return Vec3(GetTransform().WorldMatrix() * Vec4(p.Position, 1));
+}
+
+Color ParticleSystem::CurrentColor(const Particle& p) const {
+    float t = p.Lifetime > 0 ? Clamp01(p.Age / p.Lifetime) : 1;
+    Color k = Color::Lerp(ColorOverLife.Start, ColorOverLife.End, t);
+    return {p.StartColor.r * k.r, p.StartColor.g * k.g, p.StartColor.b * k.b, p.StartColor.a * k.a};
+}
+
+float ParticleSystem::CurrentSize(const Particle& p) const {
+    float t = p.Lifetime > 0 ? Clamp01(p.Age / p.Lifetime) : 1;
+    return p.StartSize * (SizeOverLife.Start + (SizeOverLife.End - SizeOverLife.Start) * t);
+}
+
+} // namespace engine

@@ -1,0 +1,570 @@
+#include "engine/render/Renderer3D.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Gl.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace engine {
+namespace {
+
+// Vertex work runs at full precision: at medium precision two faces a tenth
+// of a unit apart, seen from ten units away, land on the same depth.
+const char* MESH_VERTEX = R"(
+precision highp float;
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uNormalMatrix;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(uNormalMatrix) * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* MESH_FRAGMENT = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uGloss;
+uniform int uUnlit;
+uniform int uHasTexture;
+uniform sampler2D uTexture;
+uniform vec3 uLightDir;    // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform int uOrtho;
+uniform vec3 uViewDir;     // the way the camera looks
+out vec4 fragColor;
+void main() {
+    vec4 base = uColor;
+    if (uHasTexture == 1) base *= texture(uTexture, vUv);
+    vec3 c = base.rgb;
+    if (uUnlit == 0) {
+        vec3 n = normalize(vNormal);
+        vec3 l = -uLightDir;
+        float diffuse = max(dot(n, l), 0.0);
+        vec3 v = uOrtho == 1 ? -uViewDir : normalize(uEye - vWorld);
+        vec3 h = normalize(l + v);
+        float shine = 0.0;
+        if (uGloss > 0.0 && diffuse > 0.0) shine = pow(max(dot(n, h), 0.0), mix(8.0, 160.0, uGloss)) * uGloss;
+        c = base.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * shine;
+    }
+    fragColor = vec4(c + uEmission, base.a);
+}
+)";
+
+const char* SPRITE_VERTEX = R"(
+precision highp float;
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* SPRITE_FRAGMENT = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform int uHasTexture;
+uniform sampler2D uTexture;
+uniform int uDisc;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    if (uHasTexture == 1) c *= texture(uTexture, vUv);
+    else if (uDisc == 1) {
+        float d = length(vUv * 2.0 - 1.0);
+        c.a *= 1.0 - smoothstep(0.35, 1.0, d);
+    }
+    fragColor = c;
+}
+)";
+
+constexpr int SPRITE_FLOATS = 9; // position 3, uv 2, colour 4
+
+void PushVertex(std::vector<float>& out, Vec3 p, Vec2 uv, const Color& c) {
+    out.insert(out.end(), {p.x, p.y, p.z, uv.x, uv.y, c.r, c.g, c.b, c.a});
+}
+
+void PushQuad(std::vector<float>& out, Vec3 a, Vec3 b, Vec3 c, Vec3 d, const Color& ca, const Color& cb) {
+    // a-b along the start edge, d-c along the end edge.
+    PushVertex(out, a, {0, 0}, ca);
+    PushVertex(out, b, {1, 0}, ca);
+    PushVertex(out, c, {1, 1}, cb);
+    PushVertex(out, a, {0, 0}, ca);
+    PushVertex(out, c, {1, 1}, cb);
+    PushVertex(out, d, {0, 1}, cb);
+}
+
+struct View {
+    Mat4 ViewProj;
+    Vec3 Eye, Forward, Right, Up;
+    bool Ortho;
+};
+
+void Collect(SceneObject& o, std::vector<MeshRenderer*>& meshes, std::vector<ParticleSystem*>& particles,
+             std::vector<LineRenderer*>& lines) {
+    for (auto* c : o.GetComponents<MeshRenderer>()) meshes.push_back(c);
+    for (auto* c : o.GetComponents<ParticleSystem>()) particles.push_back(c);
+    for (auto* c : o.GetComponents<LineRenderer>()) lines.push_back(c);
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) Collect(*o.Child(i), meshes, particles, lines);
+}
+
+} // namespace
+
+Renderer3D::Renderer3D() {
+    _meshProgram = gl::BuildProgram(MESH_VERTEX, MESH_FRAGMENT);
+    try {
+        _spriteProgram = gl::BuildProgram(SPRITE_VERTEX, SPRITE_FRAGMENT);
+    } catch (...) {
+        gl::DeleteProgram(_meshProgram);
+        throw;
+    }
+    auto mu = [&](const char* n) { return gl::GetUniformLocation(_meshProgram, n); };
+    _mu = {mu("uModel"), mu("uNormalMatrix"), mu("uViewProj"), mu("uColor"),     mu("uEmission"),
+           mu("uGloss"), mu("uUnlit"),        mu("uHasTexture"), mu("uTexture"), mu("uLightDir"),
+           mu("uLightColor"), mu("uAmbient"), mu("uEye"),      mu("uOrtho"),     mu("uViewDir")};
+    auto su = [&](const char* n) { return gl::GetUniformLocation(_spriteProgram, n); };
+    _su = {su("uViewProj"), su("uHasTexture"), su("uTexture"), su("uDisc")};
+
+    gl::GenVertexArrays(1, &_spriteVao);
+    gl::BindVertexArray(_spriteVao);
+    gl::GenBuffers(1, &_spriteVbo);
+    gl::BindBuffer(GL_ARRAY_BUFFER, _spriteVbo);
+    const GLsizei stride = SPRITE_FLOATS * sizeof(float);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(5 * sizeof(float)));
+    gl::BindVertexArray(0);
+}
+
+Renderer3D::~Renderer3D() {
+    for (auto& [key, m] : _meshes) {
+        gl::DeleteBuffers(1, &m.Vbo);
+        gl::DeleteBuffers(1, &m.Ibo);
+        gl::DeleteVertexArrays(1, &m.Vao);
+    }
+    for (auto& [key, t] : _textures) gl::DeleteTextures(1, &t.Id);
+    if (_spriteVbo) gl::DeleteBuffers(1, &_spriteVbo);
+    if (_spriteVao) gl::DeleteVertexArrays(1, &_spriteVao);
+    if (_spriteProgram) gl::DeleteProgram(_spriteProgram);
+    if (_meshProgram) gl::DeleteProgram(_meshProgram);
+}
+
+Renderer3D::LightState Renderer3D::FindLight(Engine& engine) {
+    LightState s;
+    for (Light* l : engine.FindComponents<Light>()) {
+        if (!l->Enabled()) continue;
+        s.Direction = l->Direction();
+        s.Color = Vec3(l->LightColor.r, l->LightColor.g, l->LightColor.b) * l->Intensity;
+        s.Ambient = Vec3(l->Ambient.r, l->Ambient.g, l->Ambient.b);
+        break;
+    }
+    return s;
+}
+
+Renderer3D::GpuMesh* Renderer3D::Upload(const std::shared_ptr<Mesh>& mesh) {
+    if (!mesh || mesh->Indices.empty()) return nullptr;
+    auto it = _meshes.find(mesh.get());
+    // An entry whose mesh died may share the address of a new one.
+    if (it != _meshes.end() && it->second.Source.lock() != mesh) {
+        gl::DeleteBuffers(1, &it->second.Vbo);
+        gl::DeleteBuffers(1, &it->second.Ibo);
+        gl::DeleteVertexArrays(1, &it->second.Vao);
+        _meshes.erase(it);
+        it = _meshes.end();
+    }
+    if (it == _meshes.end()) {
+        GpuMesh g;
+        g.Source = mesh;
+        gl::GenVertexArrays(1, &g.Vao);
+        gl::GenBuffers(1, &g.Vbo);
+        gl::GenBuffers(1, &g.Ibo);
+        gl::BindVertexArray(g.Vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, g.Vbo);
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.Ibo);
+        const GLsizei stride = sizeof(Mesh::Vertex);
+        gl::EnableVertexAttribArray(0);
+        gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Mesh::Vertex, Position)));
+        gl::EnableVertexAttribArray(1);
+        gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Mesh::Vertex, Normal)));
+        gl::EnableVertexAttribArray(2);
+        gl::VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Mesh::Vertex, Uv)));
+        it = _meshes.emplace(mesh.get(), g).first;
+    }
+    GpuMesh& g = it->second;
+    if (g.Version != mesh->Version()) {
+        gl::BindVertexArray(g.Vao);
+        gl::BindBuffer(GL_ARRAY_BUFFER, g.Vbo);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Vertices.size() * sizeof(Mesh::Vertex)),
+                       mesh->Vertices.data(), GL_STATIC_DRAW);
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Indices.size() * sizeof(std::uint32_t)),
+                       mesh->Indices.data(), GL_STATIC_DRAW);
+        g.Count = static_cast<int>(mesh->Indices.size());
+        g.Version = mesh->Version();
+    }
+    return &g;
+}
+
+unsigned Renderer3D::Upload(const std::shared_ptr<Texture>& texture) {
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return 0;
+    auto it = _textures.find(texture.get());
+    if (it != _textures.end() && it->second.Source.lock() != texture) {
+        gl::DeleteTextures(1, &it->second.Id);
+        _textures.erase(it);
+        it = _textures.end();
+    }
+    if (it == _textures.end()) {
+        GpuTexture g;
+        g.Source = texture;
+        gl::GenTextures(1, &g.Id);
+        it = _textures.emplace(texture.get(), g).first;
+    }
+    GpuTexture& g = it->second;
+    gl::BindTexture(GL_TEXTURE_2D, g.Id);
+    if (g.Version != texture->Version()) {
+        // Our rows run from the top; GL's first row is the bottom (v = 0).
+        const int w = texture->Width(), h = texture->Height();
+        std::vector<std::uint8_t> flipped(texture->Pixels().size());
+        const std::size_t row = static_cast<std::size_t>(w) * 4;
+        for (int y = 0; y < h; ++y)
+            std::copy_n(&texture->Pixels()[static_cast<std::size_t>(h - 1 - y) * row], row, &flipped[y * row]);
+        gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        GLint filter = texture->Smooth ? GL_LINEAR : GL_NEAREST;
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        g.Version = texture->Version();
+    }
+    return g.Id;
+}
+
+void Renderer3D::Prune() {
+    for (auto it = _meshes.begin(); it != _meshes.end();) {
+        if (it->second.Source.expired()) {
+            gl::DeleteBuffers(1, &it->second.Vbo);
+            gl::DeleteBuffers(1, &it->second.Ibo);
+            gl::DeleteVertexArrays(1, &it->second.Vao);
+            it = _meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second.Source.expired()) {
+            gl::DeleteTextures(1, &it->second.Id);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Renderer3D::DrawMesh(const MeshRenderer& r, const Mat4& viewProj) {
+    const Material& m = *r.SharedMaterial;
+    GpuMesh* g = Upload(r.SharedMesh);
+    if (!g) return;
+    Mat4 model = r.GetTransform().WorldMatrix();
+    Mat4 normal = glm::transpose(glm::inverse(model));
+    gl::UniformMatrix4fv(_mu.Model, 1, GL_FALSE, glm::value_ptr(model));
+    gl::UniformMatrix4fv(_mu.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    gl::UniformMatrix4fv(_mu.ViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::Uniform4f(_mu.Color, m.BaseColor.r, m.BaseColor.g, m.BaseColor.b, m.BaseColor.a);
+    float e = m.EmissionStrength;
+    gl::Uniform3f(_mu.Emission, m.EmissionColor.r * e, m.EmissionColor.g * e, m.EmissionColor.b * e);
+    gl::Uniform1f(_mu.Gloss, Clamp01(m.Gloss));
+    gl::Uniform1i(_mu.Unlit, m.Unlit ? 1 : 0);
+    unsigned tex = Upload(m.MainTexture);
+    gl::Uniform1i(_mu.HasTexture, tex ? 1 : 0);
+    gl::BindVertexArray(g->Vao);
+    gl::DrawElements(GL_TRIANGLES, g->Count, GL_UNSIGNED_INT, nullptr);
+    ++_drawCalls;
+}
+
+void Renderer3D::DrawSprites(const std::vector<float>& v, bool additive, const std::shared_ptr<Texture>& texture,
+                             bool disc) {
+    if (v.empty()) return;
+    unsigned tex = Upload(texture);
+    gl::Uniform1i(_su.HasTexture, tex ? 1 : 0);
+    gl::Uniform1i(_su.Disc, disc ? 1 : 0);
+    if (additive) gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::BindVertexArray(_spriteVao);
+    gl::BindBuffer(GL_ARRAY_BUFFER, _spriteVbo);
+    std::size_t bytes = v.size() * sizeof(float);
+    if (bytes > _spriteCapacity) {
+        _spriteCapacity = std::max(bytes, _spriteCapacity * 2);
+        gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_spriteCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), v.data());
+    gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / SPRITE_FLOATS));
+    ++_drawCalls;
+}
+
+void Renderer3D::DrawView(const Camera& camera, int x, int y, int w, int h, const Drawables& d,
+                          const LightState& light, bool clearSelf) {
+    if (w <= 0 || h <= 0) return;
+    gl::Viewport(x, y, w, h);
+    if (clearSelf && camera.Clear != Camera::ClearFlags::Nothing) {
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::Scissor(x, y, w, h);
+        gl::DepthMask(GL_TRUE);
+        GLbitfield mask = GL_DEPTH_BUFFER_BIT;
+        if (camera.Clear == Camera::ClearFlags::Color) {
+            const Color& b = camera.Background;
+            gl::ClearColor(b.r, b.g, b.b, b.a);
+            mask |= GL_COLOR_BUFFER_BIT;
+        }
+        gl::Clear(mask);
+        gl::Disable(GL_SCISSOR_TEST);
+    }
+
+    const Transform& t = camera.GetTransform();
+    Quat rot = t.Rotation();
+    View view{camera.ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * camera.ViewMatrix(),
+              t.Position(), rot * Vec3(0, 0, -1), rot * Vec3(1, 0, 0), rot * Vec3(0, 1, 0),
+              camera.Mode == Camera::Projection::Orthographic};
+    auto depthOf = [&](Vec3 p) { return glm::dot(p - view.Eye, view.Forward); };
+
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+
+    struct Item {
+        float Depth;
+        int Order;
+        MeshRenderer* Mesh;
+        ParticleSystem* Particles;
+        LineRenderer* Line;
+    };
+    std::vector<Item> transparent;
+
+    // Opaque meshes.
+    gl::UseProgram(_meshProgram);
+    gl::Uniform1i(_mu.Texture, 0);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::Uniform3f(_mu.LightDir, light.Direction.x, light.Direction.y, light.Direction.z);
+    gl::Uniform3f(_mu.LightColor, light.Color.x, light.Color.y, light.Color.z);
+    gl::Uniform3f(_mu.Ambient, light.Ambient.x, light.Ambient.y, light.Ambient.z);
+    gl::Uniform3f(_mu.Eye, view.Eye.x, view.Eye.y, view.Eye.z);
+    gl::Uniform3f(_mu.ViewDir, view.Forward.x, view.Forward.y, view.Forward.z);
+    gl::Uniform1i(_mu.Ortho, view.Ortho ? 1 : 0);
+    for (MeshRenderer* r : d.Meshes) {
+        if (!r->SharedMesh || !r->SharedMaterial) continue;
+        if (r->SharedMaterial->Transparent) {
+            Vec3 centre = Vec3(r->GetTransform().WorldMatrix() * Vec4(r->SharedMesh->BoundsCenter(), 1));
+            transparent.push_back({depthOf(centre), r->SortingOrder, r, nullptr, nullptr});
+            continue;
+        }
+        DrawMesh(*r, view.ViewProj);
+    }
+    for (ParticleSystem* p : d.Particles)
+        if (p->ParticleCount() > 0) transparent.push_back({depthOf(p->GetTransform().Position()), p->SortingOrder, nullptr, p, nullptr});
+    for (LineRenderer* l : d.Lines) {
+        if (l->Points.size() < 2) continue;
+        Vec3 mid = (l->WorldPoint(0) + l->WorldPoint(l->Points.size() - 1)) * 0.5f;
+        transparent.push_back({depthOf(mid), l->SortingOrder, nullptr, nullptr, l});
+    }
+
+    // Transparent things, farthest first.
+    std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
+        if (a.Depth != b.Depth) return a.Depth > b.Depth;
+        return a.Order < b.Order;
+    });
+    gl::Enable(GL_BLEND);
+    gl::DepthMask(GL_FALSE);
+    unsigned bound = _meshProgram;
+    auto use = [&](unsigned program) {
+        if (bound == program) return;
+        gl::UseProgram(program);
+        bound = program;
+        if (program == _spriteProgram) {
+            gl::UniformMatrix4fv(_su.ViewProj, 1, GL_FALSE, glm::value_ptr(view.ViewProj));
+            gl::Uniform1i(_su.Texture, 0);
+        }
+    };
+    for (const Item& it : transparent) {
+        if (it.Mesh) {
+            use(_meshProgram);
+            gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            DrawMesh(*it.Mesh, view.ViewProj);
+        } else if (it.Particles) {
+            use(_spriteProgram);
+            const ParticleSystem& ps = *it.Particles;
+            _scratch.clear();
+            for (const auto& p : ps.Particles()) {
+                Vec3 c = ps.WorldPosition(p);
+                float half = ps.CurrentSize(p) * 0.5f;
+                Vec3 r = view.Right * half, u = view.Up * half;
+                Color col = ps.CurrentColor(p);
+                PushQuad(_scratch, c - r - u, c + r - u, c + r + u, c - r + u, col, col);
+            }
+            DrawSprites(_scratch, ps.Blend == ParticleSystem::BlendMode::Additive, ps.ParticleTexture, true);
+        } else {
+            use(_spriteProgram);
+            const LineRenderer& l = *it.Line;
+            _scratch.clear();
+            std::size_t n = l.Points.size();
+            float total = 0;
+            for (std::size_t i = 1; i < n; ++i) total += glm::length(l.WorldPoint(i) - l.WorldPoint(i - 1));
+            float run = 0;
+            for (std::size_t i = 1; i < n; ++i) {
+                Vec3 a = l.WorldPoint(i - 1), b = l.WorldPoint(i);
+                Vec3 toCamera = view.Ortho ? -view.Forward : view.Eye - (a + b) * 0.5f;
+                Vec3 side = glm::cross(b - a, toCamera);
+                float len = glm::length(side);
+                if (len < 1e-6f) continue;
+                side *= l.Width * 0.5f / len;
+                float segment = glm::length(b - a);
+                Color ca = Color::Lerp(l.StartColor, l.EndColor, total > 0 ? run / total : 0);
+                run += segment;
+                Color cb = Color::Lerp(l.StartColor, l.EndColor, total > 0 ? run / total : 1);
+                PushQuad(_scratch, a - side, a + side, b + side, b - side, ca, cb);
+            }
+            DrawSprites(_scratch, false, nullptr, false);
+        }
+    }
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_DEPTH_TEST);
+}
+
+void Renderer3D::RenderCameras(Engine& engine, int width, int height) {
+    _drawCalls = 0;
+    if (++_framesSincePrune >= 60) {
+        _framesSincePrune = 0;
+        Prune();
+    }
+    std::vector<Camera*> cameras;
+    for (Camera* c : engine.FindComponents<Camera>())
+        if (c->Enabled()) cameras.push_back(c);
+    if (cameras.empty()) return;
+    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->Depth < b->Depth; });
+
+    GLint program = 0, vao = 0;
+    gl::GetIntegerv(GL_CURRENT_PROGRAM, &program);
+    gl::GetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+
+    Drawables d;
+    for (MeshRenderer* r : engine.FindComponents<MeshRenderer>())
+        if (r->Enabled()) d.Meshes.push_back(r);
+    for (ParticleSystem* p : engine.FindComponents<ParticleSystem>())
+        if (p->Enabled()) d.Particles.push_back(p);
+    for (LineRenderer* l : engine.FindComponents<LineRenderer>())
+        if (l->Enabled()) d.Lines.push_back(l);
+    LightState light = FindLight(engine);
+
+    for (Camera* c : cameras) {
+        const Rect& v = c->Viewport;
+        int x = static_cast<int>(v.x * width), y = static_cast<int>(v.y * height);
+        int w = static_cast<int>(v.width * width), h = static_cast<int>(v.height * height);
+        DrawView(*c, x, y, w, h, d, light, true);
+    }
+
+    // What the flat pass expects.
+    gl::Viewport(0, 0, width, height);
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::UseProgram(static_cast<GLuint>(program));
+    gl::BindVertexArray(static_cast<GLuint>(vao));
+}
+
+std::shared_ptr<Texture> Renderer3D::RenderToTexture(const Camera& camera, const std::vector<SceneObject*>& objects,
+                                                     int width, int height) {
+    if (width <= 0 || height <= 0)
+        throw std::invalid_argument("render-to-texture size must be positive, got " + std::to_string(width) + "x" +
+                                    std::to_string(height));
+    GLint previousFbo = 0, program = 0, vao = 0, viewport[4] = {};
+    gl::GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFbo);
+    gl::GetIntegerv(GL_CURRENT_PROGRAM, &program);
+    gl::GetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao);
+    gl::GetIntegerv(GL_VIEWPORT, viewport);
+    GLboolean blend = gl::IsEnabled(GL_BLEND);
+
+    unsigned fbo = 0, rb[2] = {};
+    gl::GenFramebuffers(1, &fbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl::GenRenderbuffers(2, rb);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, rb[0]);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, rb[1]);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
+    auto release = [&] {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+        gl::DeleteFramebuffers(1, &fbo);
+        gl::DeleteRenderbuffers(2, rb);
+        gl::Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        gl::UseProgram(static_cast<GLuint>(program));
+        gl::BindVertexArray(static_cast<GLuint>(vao));
+        if (blend) gl::Enable(GL_BLEND);
+        else gl::Disable(GL_BLEND);
+        gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    };
+    GLenum status = gl::CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        release();
+        throw std::runtime_error("the offscreen target for render-to-texture is incomplete (status " +
+                                 std::to_string(status) + ")");
+    }
+
+    Drawables d;
+    for (SceneObject* o : objects)
+        if (o) Collect(*o, d.Meshes, d.Particles, d.Lines);
+    _drawCalls = 0;
+    DrawView(camera, 0, 0, width, height, d, FindLight(camera.GetEngine()), true);
+
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * height * 4);
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl::ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    release();
+
+    // GL reads bottom-up; a texture's rows run from the top.
+    std::vector<std::uint8_t> rows(px.size());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&px[static_cast<std::size_t>(height - 1 - y) * row], row, &rows[y * row]);
+    auto texture = std::make_shared<Texture>();
+    texture->SetPixels(width, height, std::move(rows));
+    return texture;
+}
+
+} // namespace engine

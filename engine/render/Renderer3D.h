@@ -1,0 +1,107 @@
+#pragma once
+// The 3-D pass: every active camera (in increasing Depth) draws the mesh
+// renderers, particle systems and line renderers of the loaded scenes into
+// its viewport: first the opaque meshes with depth testing, then everything
+// transparent (transparent materials, particles, lines) from back to front.
+// Lighting is one directional light plus ambient (Light).
+//
+// It runs in the window's frame before the flat 2-D pass, which draws over
+// it. GL objects for meshes and textures are made on first use and kept
+// while something still holds the mesh or texture. Only a windowed engine
+// makes one; a headless run has no GL at all.
+
+#include "engine/math/Math.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class Engine;
+class LineRenderer;
+class Mesh;
+class MeshRenderer;
+class ParticleSystem;
+class SceneObject;
+class Texture;
+
+class Renderer3D {
+public:
+    /// Needs the current GL context; throws std::runtime_error when the
+    /// shaders cannot be built.
+    Renderer3D();
+    ~Renderer3D();
+    Renderer3D(const Renderer3D&) = delete;
+    Renderer3D& operator=(const Renderer3D&) = delete;
+
+    /// Draws the cameras' views into the window's framebuffer of the given
+    /// size, and leaves the GL state as the 2-D pass expects it (blending on
+    /// by alpha, no depth test, its program and vertex array bound).
+    void RenderCameras(Engine& engine, int width, int height);
+
+    /// `camera`'s view of `objects` and everything below them (drawn whether
+    /// or not they are active, so hidden templates can be pictured), rendered
+    /// offscreen at width x height and read back; the camera clears with its
+    /// background unless its flags say Nothing. Throws std::invalid_argument
+    /// for a size that is not positive, std::runtime_error when GL cannot make
+    /// the offscreen target.
+    std::shared_ptr<Texture> RenderToTexture(const Camera& camera, const std::vector<SceneObject*>& objects, int width,
+                                             int height);
+
+    /// Draw calls of the last camera pass (all cameras).
+    int DrawCalls() const { return _drawCalls; }
+
+private:
+    struct Drawables {
+        std::vector<MeshRenderer*> Meshes;
+        std::vector<ParticleSystem*> Particles;
+        std::vector<LineRenderer*> Lines;
+    };
+    struct LightState {
+        Vec3 Direction{0, -1, 0};
+        Vec3 Color{1, 1, 1};
+        Vec3 Ambient{0.3f, 0.3f, 0.33f};
+    };
+    struct GpuMesh {
+        std::weak_ptr<Mesh> Source;
+        unsigned Vao = 0, Vbo = 0, Ibo = 0;
+        int Count = 0;
+        std::uint64_t Version = 0;
+    };
+    struct GpuTexture {
+        std::weak_ptr<Texture> Source;
+        unsigned Id = 0;
+        std::uint64_t Version = 0;
+    };
+
+    void DrawView(const Camera& camera, int x, int y, int w, int h, const Drawables& d, const LightState& light,
+                  bool clearSelf);
+    void DrawMesh(const MeshRenderer& r, const Mat4& viewProj);
+    void DrawSprites(const std::vector<float>& vertices, bool additive, const std::shared_ptr<Texture>& texture,
+                     bool disc);
+    GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
+    unsigned Upload(const std::shared_ptr<Texture>& texture);
+    void Prune();
+    static LightState FindLight(Engine& engine);
+
+    unsigned _meshProgram = 0, _spriteProgram = 0;
+    struct {
+        int Model, NormalMatrix, ViewProj, Color, Emission, Gloss, Unlit, HasTexture, Texture, LightDir, LightColor,
+            Ambient, Eye, Ortho, ViewDir;
+    } _mu{};
+    struct {
+        int ViewProj, HasTexture, Texture, Disc;
+    } _su{};
+    unsigned _spriteVao = 0, _spriteVbo = 0;
+    std::size_t _spriteCapacity = 0;
+    std::vector<float> _scratch;
+    std::unordered_map<const Mesh*, GpuMesh> _meshes;
+    std::unordered_map<const Texture*, GpuTexture> _textures;
+    int _drawCalls = 0;
+    int _framesSincePrune = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,66 @@
+// Input state per frame: presses and releases between frames, and touch 0
+// following the pointer through its phases.
+#include "engine/input/Input.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+TEST(InputTest, KeysPressedAndReleasedBetweenFramesAreNotLost) {
+    Input in;
+    in.KeyDown(Key::Escape);
+    in.BeginFrame();
+    EXPECT_TRUE(in.GetKeyDown(Key::Escape));
+    EXPECT_TRUE(in.GetKey(Key::Escape));
+    in.BeginFrame();
+    EXPECT_FALSE(in.GetKeyDown(Key::Escape)); // only in the frame it went down
+    EXPECT_TRUE(in.GetKey(Key::Escape));
+    in.KeyUp(Key::Escape);
+    in.BeginFrame();
+    EXPECT_TRUE(in.GetKeyUp(Key::Escape));
+    EXPECT_FALSE(in.GetKey(Key::Escape));
+
+    // A tap within one frame: down and up both seen, not held afterwards.
+    in.KeyDown(Key::K);
+    in.KeyUp(Key::K);
+    in.BeginFrame();
+    EXPECT_TRUE(in.GetKeyDown(Key::K));
+    EXPECT_TRUE(in.GetKeyUp(Key::K));
+    in.BeginFrame();
+    EXPECT_FALSE(in.GetKey(Key::K));
+    EXPECT_EQ(KeyFromName("PadConfirm"), Key::PadConfirm);
+    EXPECT_EQ(KeyFromName("nope"), Key::None);
+}
+
+TEST(InputTest, TouchZeroFollowsThePointerThroughItsPhases) {
+    Input in;
+    in.PointerDown({10, 20});
+    in.BeginFrame();
+    ASSERT_EQ(in.TouchCount(), 1u);
+    EXPECT_EQ(in.GetTouch(0).Phase, TouchPhase::Began);
+    EXPECT_TRUE(in.GetMouseButtonDown(0));
+    in.BeginFrame();
+    EXPECT_EQ(in.GetTouch(0).Phase, TouchPhase::Stationary);
+    in.PointerMove({15, 20});
+    in.BeginFrame();
+    EXPECT_EQ(in.GetTouch(0).Phase, TouchPhase::Moved);
+    EXPECT_EQ(in.GetTouch(0).DeltaPosition, Vec2(5, 0));
+    in.PointerUp({15, 22});
+    in.BeginFrame();
+    EXPECT_EQ(in.GetTouch(0).Phase, TouchPhase::Ended);
+    EXPECT_TRUE(in.GetMouseButtonUp(0));
+    in.BeginFrame();
+    EXPECT_EQ(in.TouchCount(), 0u);
+    EXPECT_FALSE(in.GetMouseButton(0));
+}
+
+TEST(InputTest, ArrowKeysDriveTheAxesOverThePad) {
+    Input in;
+    in.SetAxis(0, 0.4f);
+    in.BeginFrame();
+    EXPECT_FLOAT_EQ(in.GetAxis("Horizontal"), 0.4f);
+    in.KeyDown(Key::Left);
+    in.BeginFrame();
+    EXPECT_FLOAT_EQ(in.GetAxis("Horizontal"), -1.0f);
+    EXPECT_FLOAT_EQ(in.GetAxis("Nothing"), 0.0f);
+}

@@ -1,0 +1,167 @@
+// The 3-D pass in a real window: an orthographic camera looks down on a red
+// sphere lying on a grey plane under a directional light. The frame is read
+// back inside a render hook (before the frame is shown). Skips when no GL
+// context can be made.
+#include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Renderer3D.h"
+#include "engine/render/Texture.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace engine;
+
+namespace {
+
+constexpr int W = 200, H = 200;
+
+class Render3DTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        EngineConfig config;
+        config.Headless = false;
+        config.WindowWidth = W;
+        config.WindowHeight = H;
+        engine = std::make_unique<Engine>(config);
+        try {
+            engine->OpenWindow();
+        } catch (const std::exception& e) {
+            GTEST_SKIP() << "no GL context: " << e.what();
+        }
+        engine->SetVSyncCount(0);
+        engine->RegisterScene(0, {"Table", [](Scene&) {}, {}});
+        engine->LoadScene(0);
+        engine->AddRenderHook([this] { pixels = engine->GetRenderer()->ReadPixels(width, height); });
+
+        auto& cam = engine->CreateObject("Camera");
+        cam.GetTransform().LocalPosition = {0, 10, 0};
+        cam.GetTransform().LocalRotation = glm::angleAxis(glm::radians(-90.0f), Vec3(1, 0, 0));
+        camera = &cam.AddComponent<Camera>();
+        camera->OrthographicSize = 2; // 4 world units across the 200 pixels
+        camera->Background = {0, 0, 1, 1};
+
+        auto& sun = engine->CreateObject("Light");
+        sun.GetTransform().LocalRotation = glm::angleAxis(glm::radians(-90.0f), Vec3(1, 0, 0)); // straight down
+        sun.AddComponent<Light>().Ambient = {0.15f, 0.15f, 0.15f, 1};
+
+        auto& plane = engine->CreateObject("Plane");
+        plane.GetTransform().LocalScale = {3, 0.1f, 3};
+        plane.GetTransform().LocalPosition = {0, -0.55f, 0};
+        auto floor = std::make_shared<Material>("Floor", Color{0.5f, 0.5f, 0.5f});
+        floor->Gloss = 0;
+        plane.AddComponent<MeshRenderer>(Mesh::Box(), floor);
+
+        red = std::make_shared<Material>("Red", Color{1, 0, 0});
+        red->Gloss = 0; // no white highlight over the centre
+        sphere = &engine->CreateObject("Sphere");
+        sphere->GetTransform().LocalScale = Vec3(2); // radius 1: 50 pixels
+        sphere->AddComponent<MeshRenderer>(Mesh::Sphere(), red);
+    }
+
+    const std::uint8_t* At(int x, int y) const { return &pixels[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    static int Sum(const std::uint8_t* p) { return p[0] + p[1] + p[2]; }
+
+    std::unique_ptr<Engine> engine;
+    Camera* camera = nullptr;
+    SceneObject* sphere = nullptr;
+    std::shared_ptr<Material> red;
+    std::vector<std::uint8_t> pixels;
+    int width = 0, height = 0;
+};
+
+} // namespace
+
+TEST_F(Render3DTest, LitSphereOnAPlaneOverTheClearColour) {
+    engine->RunFrame();
+    ASSERT_EQ(width, W);
+    const std::uint8_t* centre = At(W / 2, H / 2);
+    EXPECT_GT(centre[0], 200);
+    EXPECT_LT(centre[1], 40);
+    EXPECT_LT(centre[2], 40);
+    // Near the rim (radius 50 px) the surface turns away from the light.
+    const std::uint8_t* rim = At(W / 2 + 47, H / 2);
+    EXPECT_GT(rim[0], rim[1] + 20) << "still the red sphere";
+    EXPECT_LT(rim[0] + 40, centre[0]);
+    // The grey plane (1.5 units = 75 px from the centre) and the blue background beyond.
+    const std::uint8_t* floor = At(W / 2 + 62, H / 2);
+    EXPECT_NEAR(floor[0], floor[1], 3);
+    EXPECT_NEAR(floor[1], floor[2], 3);
+    EXPECT_GT(floor[0], 60);
+    const std::uint8_t* corner = At(2, 2);
+    EXPECT_EQ(corner[0], 0);
+    EXPECT_EQ(corner[1], 0);
+    EXPECT_EQ(corner[2], 255);
+
+    // Swapping the shared material's colour changes the sphere at once.
+    red->BaseColor = {0, 1, 0};
+    engine->RunFrame();
+    EXPECT_GT(At(W / 2, H / 2)[1], 200);
+    EXPECT_LT(At(W / 2, H / 2)[0], 40);
+}
+
+TEST_F(Render3DTest, TransparentQuadBlendsOverWhatIsBehind) {
+    auto& glass = engine->CreateObject("Glass");
+    glass.GetTransform().LocalPosition = {0, 2, 0};
+    glass.GetTransform().LocalRotation = glm::angleAxis(glm::radians(-90.0f), Vec3(1, 0, 0)); // facing up
+    glass.GetTransform().LocalScale = Vec3(3.5f);
+    auto white = std::make_shared<Material>("Glass", Color{1, 1, 1, 0.5f});
+    white->Transparent = true;
+    white->Unlit = true;
+    glass.AddComponent<MeshRenderer>(Mesh::Quad(), white);
+    engine->RunFrame();
+    // Half white over red, and half white over the blue background.
+    const std::uint8_t* centre = At(W / 2, H / 2);
+    EXPECT_GT(centre[0], 230);
+    EXPECT_NEAR(centre[1], 128, 12);
+    const std::uint8_t* edge = At(W / 2 + 85, H / 2 + 85);
+    EXPECT_NEAR(edge[0], 128, 12);
+    EXPECT_GT(edge[2], 230);
+}
+
+TEST_F(Render3DTest, ParticlesDrawAdditivelyOverTheTable) {
+    auto& o = engine->CreateObject("Sparks");
+    o.GetTransform().LocalPosition = {-1.2f, 1, 1.2f}; // over the plane, screen lower left
+    engine->BeginBuild();
+    auto& p = o.AddComponent<ParticleSystem>();
+    p.EmissionRate = 0;
+    p.Bursts = {{0, 1}};
+    p.StartSpeedMin = p.StartSpeedMax = 0;
+    p.StartSizeMin = p.StartSizeMax = 0.6f;
+    p.StartColor = {0, 1, 0, 1};
+    p.ColorOverLife = {{1, 1, 1, 1}, {1, 1, 1, 1}};
+    p.StartLifetime = 10;
+    engine->EndBuild();
+    engine->RunFrame();
+    ASSERT_EQ(p.ParticleCount(), 1);
+    Vec3 s = camera->WorldToScreenPoint(o.GetTransform().Position());
+    const std::uint8_t* lit = At(static_cast<int>(s.x), static_cast<int>(s.y));
+    EXPECT_GT(lit[1], 200) << "green added over the grey";
+    EXPECT_GT(lit[0], 60);
+}
+
+TEST_F(Render3DTest, RenderToTextureShowsTheSphereInTheMiddle) {
+    auto texture = engine->GetRenderer3D()->RenderToTexture(*camera, {sphere}, 64, 64);
+    ASSERT_EQ(texture->Width(), 64);
+    const std::uint8_t* mid = texture->At(32, 32);
+    EXPECT_GT(mid[0], 200);
+    EXPECT_LT(mid[1], 40);
+    // Only the given object: no plane, the camera's background at the corner.
+    EXPECT_EQ(texture->At(1, 1)[2], 255);
+    EXPECT_EQ(texture->At(1, 1)[0], 0);
+    EXPECT_THROW(engine->GetRenderer3D()->RenderToTexture(*camera, {sphere}, 0, 64), std::invalid_argument);
+    // The window's frame is untouched by it.
+    engine->RunFrame();
+    EXPECT_GT(At(W / 2 + 62, H / 2)[0], 60);
+}
