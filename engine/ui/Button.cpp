@@ -2,7 +2,7 @@
 
 namespace engine {
 
-void Button::OnPointerClick(const PointerEventData&) { Press(); }
+void Button::OnPointerClick(const PointerEvent&) { Press(); }
 
 void Button::Press() {
     if (!Usable()) return;

@@ -11,7 +11,7 @@ class Button : public Selectable, public PointerClickHandler {
 public:
     UiEvent<> OnClick;
 
-    void OnPointerClick(const PointerEventData& e) override;
+    void OnPointerClick(const PointerEvent& e) override;
     /// Clicks from code (keyboard submit, tests); ignored when not usable.
     void Press();
 };

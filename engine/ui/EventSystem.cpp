@@ -175,7 +175,7 @@ void EventSystem::UpdateHover(Vec2 p) {
     SceneObject* now = HitTest(p);
     SceneObject* before = _hovered.Get();
     if (now == before) return;
-    PointerEventData data;
+    PointerEvent data;
     data.Position = p;
     auto chain = [](SceneObject* o) {
         std::vector<SceneObject*> v;

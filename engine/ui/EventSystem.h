@@ -48,7 +48,7 @@ protected:
 
 private:
     struct Pointer {
-        PointerEventData Data;
+        PointerEvent Data;
         Ref<SceneObject> Press;
         Ref<Component> Drag;
         bool EligibleForClick = true;

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-struct PointerEventData {
+struct PointerEvent {
     int PointerId = 0;
     /// Screen pixels, origin at the lower left.
     Vec2 Position{0, 0};
@@ -22,28 +22,28 @@ struct PointerEventData {
 class PointerDownHandler {
 public:
     virtual ~PointerDownHandler() = default;
-    virtual void OnPointerDown(const PointerEventData& e) = 0;
+    virtual void OnPointerDown(const PointerEvent& e) = 0;
 };
 
 class PointerUpHandler {
 public:
     virtual ~PointerUpHandler() = default;
     /// To the object that took the press, wherever the pointer is released.
-    virtual void OnPointerUp(const PointerEventData& e) = 0;
+    virtual void OnPointerUp(const PointerEvent& e) = 0;
 };
 
 class PointerClickHandler {
 public:
     virtual ~PointerClickHandler() = default;
     /// Pressed and released on the same object, with no drag taken by another.
-    virtual void OnPointerClick(const PointerEventData& e) = 0;
+    virtual void OnPointerClick(const PointerEvent& e) = 0;
 };
 
 class PointerEnterHandler {
 public:
     virtual ~PointerEnterHandler() = default;
-    virtual void OnPointerEnter(const PointerEventData& e) = 0;
-    virtual void OnPointerExit(const PointerEventData& e) = 0;
+    virtual void OnPointerEnter(const PointerEvent& e) = 0;
+    virtual void OnPointerExit(const PointerEvent& e) = 0;
 };
 
 /// A drag begins once the pointer has moved EventSystem::DRAG_THRESHOLD
@@ -51,9 +51,9 @@ public:
 class DragHandler {
 public:
     virtual ~DragHandler() = default;
-    virtual void OnPointerBeginDrag(const PointerEventData& e) = 0;
-    virtual void OnPointerDrag(const PointerEventData& e) = 0;
-    virtual void OnPointerEndDrag(const PointerEventData& e) = 0;
+    virtual void OnPointerBeginDrag(const PointerEvent& e) = 0;
+    virtual void OnPointerDrag(const PointerEvent& e) = 0;
+    virtual void OnPointerEndDrag(const PointerEvent& e) = 0;
 };
 
 } // namespace engine

@@ -41,7 +41,7 @@ Vec2 ScrollView::OutOfBounds() const {
 
 void ScrollView::Clamp() {
     auto* content = Content.Get();
-    if (!content || MovementType != Movement::Clamped) return;
+    if (!content || Bounds != Limit::Clamped) return;
     Vec2 move = OutOfBounds();
     if (move == Vec2{0, 0}) return;
     content->AnchoredPosition += move / Scale();
@@ -51,9 +51,9 @@ void ScrollView::Clamp() {
 
 void ScrollView::OnEnable() { EventSystem::For(GetEngine()); }
 
-void ScrollView::OnPointerDown(const PointerEventData&) { StopMovement(); }
+void ScrollView::OnPointerDown(const PointerEvent&) { StopMovement(); }
 
-void ScrollView::OnPointerBeginDrag(const PointerEventData& e) {
+void ScrollView::OnPointerBeginDrag(const PointerEvent& e) {
     auto* content = Content.Get();
     if (!content) return;
     _dragging = true;
@@ -63,7 +63,7 @@ void ScrollView::OnPointerBeginDrag(const PointerEventData& e) {
     OnDragBegin.Invoke(e);
 }
 
-void ScrollView::OnPointerDrag(const PointerEventData& e) {
+void ScrollView::OnPointerDrag(const PointerEvent& e) {
     auto* content = Content.Get();
     if (!_dragging || !content) return;
     Vec2 moved = (e.Position - _dragStartPointer) / Scale() * Axes();
@@ -72,7 +72,7 @@ void ScrollView::OnPointerDrag(const PointerEventData& e) {
     OnDrag.Invoke(e);
 }
 
-void ScrollView::OnPointerEndDrag(const PointerEventData& e) {
+void ScrollView::OnPointerEndDrag(const PointerEvent& e) {
     if (!_dragging) return;
     _dragging = false;
     OnDragEnd.Invoke(e);

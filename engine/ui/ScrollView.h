@@ -18,19 +18,19 @@ class RectTransform;
 
 class ScrollView : public Component, public DragHandler, public PointerDownHandler {
 public:
-    enum class Movement { Clamped, Unrestricted };
+    enum class Limit { Clamped, Unrestricted };
 
     Ref<RectTransform> Content;
     bool Horizontal = false;
     bool Vertical = true;
-    Movement MovementType = Movement::Clamped;
+    Limit Bounds = Limit::Clamped;
     bool Inertia = true;
     /// Fraction of the speed kept after one second of gliding.
     float DecelerationRate = 0.135f;
 
-    UiEvent<const PointerEventData&> OnDragBegin;
-    UiEvent<const PointerEventData&> OnDrag;
-    UiEvent<const PointerEventData&> OnDragEnd;
+    UiEvent<const PointerEvent&> OnDragBegin;
+    UiEvent<const PointerEvent&> OnDrag;
+    UiEvent<const PointerEvent&> OnDragEnd;
 
     /// Reference units per second.
     Vec2 Velocity() const { return _velocity; }
@@ -39,10 +39,10 @@ public:
     /// Moves the content back inside its bounds now (Clamped).
     void Clamp();
 
-    void OnPointerDown(const PointerEventData& e) override;
-    void OnPointerBeginDrag(const PointerEventData& e) override;
-    void OnPointerDrag(const PointerEventData& e) override;
-    void OnPointerEndDrag(const PointerEventData& e) override;
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerBeginDrag(const PointerEvent& e) override;
+    void OnPointerDrag(const PointerEvent& e) override;
+    void OnPointerEndDrag(const PointerEvent& e) override;
 
 protected:
     void OnEnable() override;

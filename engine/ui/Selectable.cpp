@@ -57,23 +57,23 @@ void Selectable::OnDisable() {
     ApplyState();
 }
 
-void Selectable::OnPointerDown(const PointerEventData&) {
+void Selectable::OnPointerDown(const PointerEvent&) {
     if (!Usable()) return;
     _pressed = true;
     ApplyState();
 }
 
-void Selectable::OnPointerUp(const PointerEventData&) {
+void Selectable::OnPointerUp(const PointerEvent&) {
     _pressed = false;
     ApplyState();
 }
 
-void Selectable::OnPointerEnter(const PointerEventData&) {
+void Selectable::OnPointerEnter(const PointerEvent&) {
     _hovered = true;
     ApplyState();
 }
 
-void Selectable::OnPointerExit(const PointerEventData&) {
+void Selectable::OnPointerExit(const PointerEvent&) {
     _hovered = false;
     ApplyState();
 }

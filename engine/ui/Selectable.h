@@ -15,7 +15,7 @@ class Selectable : public Component, public PointerDownHandler, public PointerUp
 public:
     enum class State { Normal, Highlighted, Pressed, Selected, Disabled };
 
-    struct ColorBlock {
+    struct StateTints {
         Color Normal{1, 1, 1, 1};
         Color Highlighted{0.96f, 0.96f, 0.96f, 1};
         Color Pressed{0.78f, 0.78f, 0.78f, 1};
@@ -25,7 +25,7 @@ public:
 
     /// Tinted by the state; empty: the Image on this object.
     Ref<Image> TargetImage;
-    ColorBlock Colors;
+    StateTints Colors;
 
     bool Interactable() const { return _interactable; }
     void SetInteractable(bool on);
@@ -35,10 +35,10 @@ public:
     /// Makes this the event system's selection.
     void Select();
 
-    void OnPointerDown(const PointerEventData& e) override;
-    void OnPointerUp(const PointerEventData& e) override;
-    void OnPointerEnter(const PointerEventData& e) override;
-    void OnPointerExit(const PointerEventData& e) override;
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e) override;
+    void OnPointerEnter(const PointerEvent& e) override;
+    void OnPointerExit(const PointerEvent& e) override;
 
 protected:
     void OnCreate() override;

@@ -33,20 +33,20 @@ void Slider::SetFromPointer(Vec2 p) {
     SetValue((p.x - r.x) / r.width);
 }
 
-void Slider::OnPointerDown(const PointerEventData& e) {
+void Slider::OnPointerDown(const PointerEvent& e) {
     Selectable::OnPointerDown(e);
     if (Usable()) SetFromPointer(e.Position);
 }
 
-void Slider::OnPointerBeginDrag(const PointerEventData& e) {
+void Slider::OnPointerBeginDrag(const PointerEvent& e) {
     if (Usable()) SetFromPointer(e.Position);
 }
 
-void Slider::OnPointerDrag(const PointerEventData& e) {
+void Slider::OnPointerDrag(const PointerEvent& e) {
     if (Usable()) SetFromPointer(e.Position);
 }
 
-void Slider::OnPointerEndDrag(const PointerEventData&) {}
+void Slider::OnPointerEndDrag(const PointerEvent&) {}
 
 void Slider::OnCreate() {
     Selectable::OnCreate();

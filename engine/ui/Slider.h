@@ -24,10 +24,10 @@ public:
     void SetValue(float value);
     void SetValueWithoutNotify(float value);
 
-    void OnPointerDown(const PointerEventData& e) override;
-    void OnPointerBeginDrag(const PointerEventData& e) override;
-    void OnPointerDrag(const PointerEventData& e) override;
-    void OnPointerEndDrag(const PointerEventData& e) override;
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerBeginDrag(const PointerEvent& e) override;
+    void OnPointerDrag(const PointerEvent& e) override;
+    void OnPointerEndDrag(const PointerEvent& e) override;
 
 protected:
     void OnCreate() override;

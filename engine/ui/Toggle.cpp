@@ -15,7 +15,7 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
     ShowGraphic();
 }
 
-void Toggle::OnPointerClick(const PointerEventData&) {
+void Toggle::OnPointerClick(const PointerEvent&) {
     if (Usable()) SetIsOn(!_isOn);
 }
 

@@ -17,7 +17,7 @@ public:
     void SetIsOn(bool on);
     void SetIsOnWithoutNotify(bool on);
 
-    void OnPointerClick(const PointerEventData& e) override;
+    void OnPointerClick(const PointerEvent& e) override;
 
 protected:
     void OnCreate() override;

@@ -156,7 +156,7 @@ TEST_F(UiDrawTest, AScrollViewClipsItsContentToItsRectangle) {
     auto c = v.Panel("Content").Color({1, 1, 0});
     c.Rect().SetStretch({-0.5f, -0.5f}, {1.5f, 1.5f});
     view.Content = Ref<RectTransform>(&c.Rect());
-    view.MovementType = ScrollView::Movement::Unrestricted;
+    view.Bounds = ScrollView::Limit::Unrestricted;
     engine->RunFrame();
     ASSERT_DREW();
     EXPECT_TRUE(Near(At(120, 160), {255, 255, 0}));

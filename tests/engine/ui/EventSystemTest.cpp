@@ -260,9 +260,9 @@ protected:
         c.Rect().SizeDelta = {0, 2000};
         content = &c.Rect();
         view->Content = Ref<RectTransform>(content);
-        view->OnDragBegin.AddListener([this](const PointerEventData&) { ++begins; });
-        view->OnDrag.AddListener([this](const PointerEventData&) { ++drags; });
-        view->OnDragEnd.AddListener([this](const PointerEventData&) { ++ends; });
+        view->OnDragBegin.AddListener([this](const PointerEvent&) { ++begins; });
+        view->OnDrag.AddListener([this](const PointerEvent&) { ++drags; });
+        view->OnDragEnd.AddListener([this](const PointerEvent&) { ++ends; });
         item = &MakeButton(c.Object(), "Item", {0, 0}, {600, 200}, &itemClicks);
         item->Owner().GetComponent<RectTransform>()->AnchorMin = {0, 1};
         item->Owner().GetComponent<RectTransform>()->AnchorMax = {0, 1};
