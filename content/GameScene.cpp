@@ -3,6 +3,7 @@
 #include "content/Palette.h"
 #include "core/Enum.h"
 #include "engine/core/Engine.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "screens/GameScreen.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 void BuildGame(engine::Scene& scene) {
     auto& root = scene.CreateObject("GameScreen");
+    root.AddComponent<engine::Canvas>();
     auto& edge = root.CreateChild("TableEdge").AddComponent<engine::Image>();
     edge.color = palette::FeltEdge;
     auto& felt = root.CreateChild("Felt").AddComponent<engine::Image>();

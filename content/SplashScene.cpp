@@ -6,6 +6,7 @@
 #include "core/IapApplicationQuitTempFix.h"
 #include "core/SplashScreen.h"
 #include "engine/core/Engine.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 
@@ -26,6 +27,8 @@ engine::Image& Shape(engine::SceneObject& parent, const char* name, engine::Colo
 void BuildSplash(engine::Scene& scene) {
     using S = engine::Image::Shape;
     auto& canvas = scene.CreateObject("SplashCanvas");
+    // Portrait everywhere: on a landscape (TV) screen, letterboxed.
+    canvas.AddComponent<engine::Canvas>();
 
     auto& background = canvas.CreateChild("Background").AddComponent<engine::Image>();
     background.color = palette::Night;

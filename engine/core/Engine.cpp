@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Renderer3D.h"
 #include "engine/render/Window.h"
+#include "engine/ui/ImageAsset.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +31,7 @@ Engine::Engine(EngineConfig config) : _config(std::move(config)), _random(_confi
     _previous = g_current;
     g_current = this;
     _assets = std::make_unique<AssetStore>(_mainThread);
+    RegisterImageDecoder(*_assets);
     if (!_config.AssetRoot.empty()) _assets->OpenCatalog(_config.AssetRoot);
     _persistent = std::make_unique<Scene>(*this, -1, "Persistent", true);
     _startWall = _lastWall = WallSeconds();

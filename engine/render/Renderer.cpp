@@ -8,6 +8,10 @@
 #include "engine/render/Window.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/UiLayout.h"
+
+#include <cmath>
 
 #include <stb_image_write.h>
 
@@ -33,9 +37,19 @@ uniform vec4 uColor;
 uniform int uShape;     // 0 rectangle, 1 rounded, 2 ellipse
 uniform vec2 uSize;     // pixels
 uniform float uRadius;  // pixels
+uniform int uFill;      // 0 whole, 1 horizontal from the left, 2 radial from the top, clockwise
+uniform float uFillAmount;
+uniform int uTextured;
+uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
     vec2 p = (vLocal - 0.5) * uSize;
+    if (uFill == 1 && vLocal.x > uFillAmount) discard;
+    if (uFill == 2) {
+        float turn = atan(p.x, p.y) / 6.28318530718;
+        if (turn < 0.0) turn += 1.0;
+        if (turn > uFillAmount || uFillAmount <= 0.0) discard;
+    }
     float alpha = 1.0;
     if (uShape == 1) {
         vec2 q = abs(p) - (uSize * 0.5 - vec2(uRadius));
@@ -46,7 +60,10 @@ void main() {
         float d = (length(n) - 1.0) * min(uSize.x, uSize.y) * 0.5;
         alpha = clamp(0.5 - d, 0.0, 1.0);
     }
-    fragColor = vec4(uColor.rgb, uColor.a * alpha);
+    vec4 c = uColor;
+    // Pictures are stored top row first.
+    if (uTextured == 1) c *= texture(uTexture, vec2(vLocal.x, 1.0 - vLocal.y));
+    fragColor = vec4(c.rgb, c.a * alpha);
 }
 )";
 
@@ -59,6 +76,10 @@ Renderer::Renderer(Window& window, const std::string& defaultFontPath) : _window
     _uShape = gl::GetUniformLocation(_program, "uShape");
     _uSize = gl::GetUniformLocation(_program, "uSize");
     _uRadius = gl::GetUniformLocation(_program, "uRadius");
+    _uFill = gl::GetUniformLocation(_program, "uFill");
+    _uFillAmount = gl::GetUniformLocation(_program, "uFillAmount");
+    _uTextured = gl::GetUniformLocation(_program, "uTextured");
+    _uTexture = gl::GetUniformLocation(_program, "uTexture");
 
     const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     gl::GenVertexArrays(1, &_vao);
@@ -82,6 +103,7 @@ Renderer::Renderer(Window& window, const std::string& defaultFontPath) : _window
 }
 
 Renderer::~Renderer() {
+    for (auto& [key, entry] : _textures) gl::DeleteTextures(1, &entry.Id);
     _text.reset();
     if (_vbo) gl::DeleteBuffers(1, &_vbo);
     if (_vao) gl::DeleteVertexArrays(1, &_vao);
@@ -106,8 +128,71 @@ void Renderer::BindShapes() {
 }
 
 void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius) {
+    DrawShape(r, c, shape, radius, ShapeFill{});
+}
+
+unsigned Renderer::TextureId(const std::shared_ptr<Texture>& texture) {
+    auto it = _textures.find(texture.get());
+    bool same = it != _textures.end() && !it->second.Owner.expired();
+    if (same && it->second.Version == texture->Version()) return it->second.Id;
+    unsigned id = 0;
+    if (it != _textures.end()) {
+        id = it->second.Id; // changed pixels, or a new texture at a freed one's address
+    } else {
+        gl::GenTextures(1, &id);
+    }
+    GLint filter = texture->Smooth ? GL_LINEAR : GL_NEAREST;
+    gl::BindTexture(GL_TEXTURE_2D, id);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->Width(), texture->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   texture->Pixels().data());
+    _textures[texture.get()] = {texture, id, texture->Version()};
+    return id;
+}
+
+void Renderer::ReleaseUnusedTextures() {
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        if (it->second.Owner.expired()) {
+            gl::DeleteTextures(1, &it->second.Id);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Renderer::SetClip(const UiFrame& frame) {
+    bool on = frame.Clipped;
+    Rect r = frame.Clip;
+    if (on == _clipOn && (!on || r == _clip)) return;
+    _clipOn = on;
+    _clip = r;
+    if (!on) {
+        gl::Disable(GL_SCISSOR_TEST);
+        return;
+    }
+    gl::Enable(GL_SCISSOR_TEST);
+    auto x0 = static_cast<GLint>(std::floor(r.x)), y0 = static_cast<GLint>(std::floor(r.y));
+    auto x1 = static_cast<GLint>(std::ceil(r.x + r.width)), y1 = static_cast<GLint>(std::ceil(r.y + r.height));
+    gl::Scissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius, const ShapeFill& fill) {
     if (_width <= 0 || _height <= 0 || c.a <= 0) return;
+    if (fill.Method != 0 && fill.Amount <= 0) return;
     if (!_shapesBound) BindShapes();
+    gl::Uniform1i(_uFill, fill.Method);
+    gl::Uniform1f(_uFillAmount, fill.Amount);
+    gl::Uniform1i(_uTextured, fill.Texture ? 1 : 0);
+    if (fill.Texture) {
+        gl::ActiveTexture(GL_TEXTURE0);
+        gl::BindTexture(GL_TEXTURE_2D, fill.Texture);
+        gl::Uniform1i(_uTexture, 0);
+    }
     float x = r.x / _width * 2 - 1, y = r.y / _height * 2 - 1;
     float w = r.width / _width * 2, h = r.height / _height * 2;
     gl::Uniform4f(_uRect, x, y, w, h);
@@ -118,32 +203,40 @@ void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius)
     gl::DrawArrays(GL_TRIANGLES, 0, 6);
 }
 
-void Renderer::DrawObject(const SceneObject& o) {
+void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
     if (!o.ActiveInHierarchy()) return;
+    float w = static_cast<float>(_width), h = static_cast<float>(_height);
+    UiFrame frame = UiLayout::Resolve(o, parent, w, h);
+    SetClip(frame);
     for (auto* img : o.GetComponents<Image>()) {
         if (!img->Enabled()) continue;
-        Rect r = img->PixelRect(static_cast<float>(_width), static_cast<float>(_height));
+        Rect r = UiLayout::ImageRect(*img, frame);
         int shape = img->shape == Image::Shape::Rectangle ? 0 : img->shape == Image::Shape::Rounded ? 1 : 2;
         float radius = std::min(r.width, r.height) * std::clamp(img->cornerRadius, 0.0f, 0.5f);
-        Color c = img->color;
-        if (auto* source = img->alphaSource.Get()) c.a *= source->color.a;
-        DrawShape(r, c, shape, radius);
+        ShapeFill fill;
+        fill.Method = img->Fill == Image::FillMethod::Horizontal ? 1 : img->Fill == Image::FillMethod::Radial360 ? 2 : 0;
+        fill.Amount = Clamp01(img->FillAmount);
+        if (img->Sprite && img->Sprite->Width() > 0) fill.Texture = TextureId(img->Sprite);
+        DrawShape(r, img->DrawColor(), shape, radius, fill);
     }
     for (auto* label : o.GetComponents<Label>()) {
         if (!label->Enabled() || label->text.empty()) continue;
         Font* font = label->font ? label->font.get() : _defaultFont.get();
         if (!font) continue;
-        float w = static_cast<float>(_width), h = static_cast<float>(_height);
         Color c = label->color;
         if (auto* source = label->alphaSource.Get()) c.a *= source->color.a;
-        _text->Draw(*font, label->text, label->Style(h), label->PixelRect(w, h), c, _width, _height);
+        _text->Draw(*font, label->text, label->Style(frame.Root.height), UiLayout::LabelRect(*label, frame), c, _width,
+                    _height);
         _shapesBound = false;
     }
-    for (std::size_t i = 0; i < o.ChildCount(); ++i) DrawObject(*o.Child(i));
+    UiFrame children = UiLayout::ForChildren(o, frame);
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) DrawObject(*o.Child(i), children);
 }
 
 void Renderer::DrawScene(const Scene& scene) {
-    for (std::size_t i = 0; i < scene.RootCount(); ++i) DrawObject(*scene.Root(i));
+    UiFrame screen = UiLayout::Screen(static_cast<float>(_width), static_cast<float>(_height));
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) DrawObject(*scene.Root(i), screen);
+    SetClip(screen);
 }
 
 std::vector<std::uint8_t> Renderer::ReadPixels(int& width, int& height) const {
@@ -157,6 +250,7 @@ std::vector<std::uint8_t> Renderer::ReadPixels(int& width, int& height) const {
 
 void Renderer::EndFrame() {
     _text->EndFrame();
+    ReleaseUnusedTextures();
     if (_capture) _lastFrame = ReadPixels(_lastWidth, _lastHeight);
     _window.Swap();
 }

@@ -1,8 +1,10 @@
 #pragma once
-// Draws a frame: clears, draws the flat images and labels of the loaded
-// scenes in hierarchy order (parents before children, siblings in order; on
-// one object its images, then its labels), and can read the frame back as a
-// PNG. The 3-D renderer builds on the same window.
+// Draws a frame: clears, draws the images (colours or sprites, whole or
+// partly filled) and labels of the loaded scenes in hierarchy order (parents
+// before children, siblings in order; on one object its images, then its
+// labels), laid out by UiLayout and scissored to the scroll views they lie
+// in, and can read the frame back as a PNG. The 3-D renderer builds on the
+// same window.
 
 #include "engine/math/Math.h"
 #include "engine/render/Font.h"
@@ -10,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -17,7 +20,9 @@ namespace engine {
 class Scene;
 class SceneObject;
 class TextRenderer;
+class Texture;
 class Window;
+struct UiFrame;
 
 class Renderer {
 public:
@@ -32,6 +37,18 @@ public:
     void DrawScene(const Scene& scene);
     /// A shape in window pixels. shape: 0 rectangle, 1 rounded, 2 ellipse.
     void DrawShape(const Rect& pixels, const Color& color, int shape, float radiusPixels);
+    struct ShapeFill {
+        /// 0 whole, 1 horizontal from the left, 2 radial from the top, clockwise.
+        int Method = 0;
+        float Amount = 1;
+        /// A GL texture drawn tinted by the colour; 0 for none.
+        unsigned Texture = 0;
+    };
+    void DrawShape(const Rect& pixels, const Color& color, int shape, float radiusPixels, const ShapeFill& fill);
+    /// The GL texture of `texture`, uploaded on first use and after its
+    /// Changed() (main thread); freed at the end of a frame once the Texture
+    /// is gone.
+    unsigned TextureId(const std::shared_ptr<Texture>& texture);
     /// Reads the frame drawn so far (before it is shown).
     std::vector<std::uint8_t> ReadPixels(int& width, int& height) const;
     void EndFrame();
@@ -47,8 +64,20 @@ public:
     TextRenderer& Text() { return *_text; }
 
 private:
-    void DrawObject(const SceneObject& o);
+    void DrawObject(const SceneObject& o, const UiFrame& parent);
     void BindShapes();
+    /// Scissors to the frame's clip (scroll views), or switches it off.
+    void SetClip(const UiFrame& frame);
+    void ReleaseUnusedTextures();
+
+    struct UploadedTexture {
+        std::weak_ptr<Texture> Owner;
+        unsigned Id = 0;
+        std::uint64_t Version = 0;
+    };
+    std::unordered_map<const Texture*, UploadedTexture> _textures;
+    bool _clipOn = false;
+    Rect _clip;
 
     std::shared_ptr<Font> _defaultFont;
     std::unique_ptr<TextRenderer> _text;
@@ -60,6 +89,7 @@ private:
     unsigned _vao = 0;
     unsigned _vbo = 0;
     int _uRect = -1, _uColor = -1, _uShape = -1, _uSize = -1, _uRadius = -1;
+    int _uFill = -1, _uFillAmount = -1, _uTextured = -1, _uTexture = -1;
     int _width = 0, _height = 0;
     bool _capture = false;
     std::vector<std::uint8_t> _lastFrame;

@@ -1,22 +1,24 @@
 #include "engine/ui/Image.h"
 
+#include "engine/render/Texture.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiLayout.h"
+
 namespace engine {
 
-Rect Image::PixelRect(float w, float h) const {
-    Rect r{anchorMin.x * w, anchorMin.y * h, (anchorMax.x - anchorMin.x) * w, (anchorMax.y - anchorMin.y) * h};
-    if (preserveAspect > 0 && r.width > 0 && r.height > 0) {
-        float aspect = r.width / r.height;
-        if (aspect > preserveAspect) {
-            float nw = r.height * preserveAspect;
-            r.x += (r.width - nw) / 2;
-            r.width = nw;
-        } else {
-            float nh = r.width / preserveAspect;
-            r.y += (r.height - nh) / 2;
-            r.height = nh;
-        }
-    }
-    return r;
+Color Image::DrawColor() const {
+    Color c{color.r * Tint.r, color.g * Tint.g, color.b * Tint.b, color.a * Tint.a};
+    if (auto* source = alphaSource.Get()) c.a *= source->color.a;
+    return c;
 }
+
+void Image::SetNativeSize() {
+    auto* rt = Owner().GetComponent<RectTransform>();
+    if (!Sprite || !rt) return;
+    rt->SizeDelta = Vec2{static_cast<float>(Sprite->Width()), static_cast<float>(Sprite->Height())};
+    rt->AnchorMax = rt->AnchorMin;
+}
+
+Rect Image::PixelRect(float w, float h) const { return UiLayout::ImageRect(*this, UiLayout::Of(Owner(), w, h)); }
 
 } // namespace engine

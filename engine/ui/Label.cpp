@@ -1,18 +1,17 @@
 #include "engine/ui/Label.h"
 
 #include "engine/render/Font.h"
+#include "engine/ui/UiLayout.h"
 
 #include <cmath>
 
 namespace engine {
 
-Rect Label::PixelRect(float w, float h) const {
-    return {anchorMin.x * w, anchorMin.y * h, (anchorMax.x - anchorMin.x) * w, (anchorMax.y - anchorMin.y) * h};
-}
+Rect Label::PixelRect(float w, float h) const { return UiLayout::LabelRect(*this, UiLayout::Of(Owner(), w, h)); }
 
-TextStyle Label::Style(float screenHeight) const {
+TextStyle Label::Style(float canvasHeight) const {
     TextStyle s;
-    s.PixelSize = std::max(1, static_cast<int>(std::lround(lineHeight * screenHeight)));
+    s.PixelSize = std::max(1, static_cast<int>(std::lround(lineHeight * canvasHeight)));
     s.Align = alignment;
     s.Wrap = wrap;
     s.BestFit = bestFit;
@@ -24,9 +23,10 @@ std::shared_ptr<Font> Label::EffectiveFont() const { return font ? font : Font::
 float Label::PreferredHeight(float screenWidth, float screenHeight) const {
     auto f = EffectiveFont();
     if (!f) return 0;
-    TextStyle s = Style(screenHeight);
+    UiFrame frame = UiLayout::Of(Owner(), screenWidth, screenHeight);
+    TextStyle s = Style(frame.Root.height);
     s.BestFit = false;
-    Rect r = PixelRect(screenWidth, screenHeight);
+    Rect r = UiLayout::LabelRect(*this, frame);
     return TextRenderer::Measure(*f, text, s, {r.width, r.height}).y;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// A line or block of text placed by anchors in the screen's normalised space
-// (0,0 lower left, 1,1 upper right), centred in its rectangle unless aligned
-// otherwise. The renderer draws it with its font, or the default font.
+// A line or block of text, centred in its rectangle unless aligned otherwise.
+// The rectangle is the object's RectTransform's; without one, the anchors
+// below as fractions of the enclosing canvas (or the screen; 0,0 lower left,
+// 1,1 upper right). The renderer draws it with its font, or the default font.
 
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -22,7 +23,7 @@ class Label : public Component {
 public:
     std::string text;
     Color color{1, 1, 1, 1};
-    /// The font's size as a fraction of the screen height; lines sit the
+    /// The font's size as a fraction of the canvas (or screen) height; lines sit the
     /// font's own spacing apart (about 1.15 of this for the shipped fonts).
     float lineHeight = 0.03f;
     /// When set, the drawn alpha is multiplied by this image's alpha, so a
@@ -37,14 +38,17 @@ public:
     bool bestFit = false;
     /// Empty: the default font.
     std::shared_ptr<Font> font;
+    /// Takes part in pointer hit tests; off by default so text on a button
+    /// lets the press through to the button's image.
+    bool RaycastTarget = false;
 
     float Alpha() const { return color.a; }
     void SetAlpha(float a) { color.a = Clamp01(a); }
 
     /// The rectangle in window pixels for a screen of this size.
     Rect PixelRect(float screenWidth, float screenHeight) const;
-    /// The style the renderer draws with on a screen this high.
-    TextStyle Style(float screenHeight) const;
+    /// The style the renderer draws with in a canvas (or screen) this high.
+    TextStyle Style(float canvasHeight) const;
     /// Height in pixels of the text wrapped to the label's width (works
     /// headless); 0 when there is no font to measure with.
     float PreferredHeight(float screenWidth, float screenHeight) const;

@@ -7,7 +7,10 @@
 #include "data/DataStatic.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiBuilder.h"
 
 namespace tambrell {
 
@@ -98,36 +101,24 @@ void SplashScreen::ShowFailure(const std::string& step, const std::string& reaso
                    (keyList.empty() ? reason : "Missing: " + keyList) + "\nRetry (Enter) or Quit (Esc)";
 
     // Built here, from nothing but the engine, because the failed step may be
-    // the one that loads the assets a message would be made of.
+    // the one that loads the assets a message would be made of. The shade
+    // takes the pointer, so nothing of the splash beneath reacts.
     auto& panel = Owner().CreateChild("BootFailure");
-    auto& shade = panel.AddComponent<engine::Image>();
-    shade.color = engine::Color(0, 0, 0, 0.75f);
-    auto& box = panel.CreateChild("Box").AddComponent<engine::Image>();
-    box.color = engine::Color::Hex(0x2B2D42);
-    box.shape = engine::Image::Shape::Rounded;
-    box.anchorMin = {0.08f, 0.35f};
-    box.anchorMax = {0.92f, 0.65f};
-    auto& text = panel.CreateChild("Message").AddComponent<engine::Label>();
-    text.text = _failureText;
-    text.lineHeight = 0.026f;
-    text.anchorMin = {0.12f, 0.46f};
-    text.anchorMax = {0.88f, 0.62f};
-    auto makeButton = [&](const char* name, const char* label, float x0, float x1, engine::Color c) {
-        auto& o = panel.CreateChild(name);
-        auto& img = o.AddComponent<engine::Image>();
-        img.color = c;
-        img.shape = engine::Image::Shape::Rounded;
-        img.cornerRadius = 0.3f;
-        img.anchorMin = {x0, 0.38f};
-        img.anchorMax = {x1, 0.44f};
-        auto& l = o.CreateChild("Text").AddComponent<engine::Label>();
-        l.text = label;
-        l.anchorMin = img.anchorMin;
-        l.anchorMax = img.anchorMax;
-        return engine::Ref<engine::Image>(&img);
+    panel.AddComponent<engine::RectTransform>();
+    panel.AddComponent<engine::Image>().color = engine::Color(0, 0, 0, 0.75f);
+    auto root = engine::ui::Build(panel);
+    root.Panel("Box").Anchors({0.08f, 0.35f}, {0.92f, 0.65f}).Color(engine::Color::Hex(0x2B2D42)).Rounded(0.15f);
+    root.Text("Message", _failureText).Anchors({0.12f, 0.46f}, {0.88f, 0.62f}).LineHeight(0.026f);
+    auto makeButton = [&](const char* name, float x0, float x1, engine::Color c, void (SplashScreen::*action)()) {
+        auto b = root.Button(name, name).Anchors({x0, 0.38f}, {x1, 0.44f}).Color(c);
+        engine::Ref<SplashScreen> self(this);
+        b.GetButton()->OnClick.AddListener([self, action] {
+            if (auto* s = self.Get()) (s->*action)();
+        });
+        return engine::Ref<engine::Button>(b.GetButton());
     };
-    _retryButton = makeButton("Retry", "Retry", 0.14f, 0.48f, engine::Color::Hex(0x2A9D8F));
-    _quitButton = makeButton("Quit", "Quit", 0.52f, 0.86f, engine::Color::Hex(0xE76F51));
+    _retryButton = makeButton("Retry", 0.14f, 0.48f, engine::Color::Hex(0x2A9D8F), &SplashScreen::Retry);
+    _quitButton = makeButton("Quit", 0.52f, 0.86f, engine::Color::Hex(0xE76F51), &SplashScreen::Quit);
     _failurePanel = engine::Ref<engine::SceneObject>(&panel);
 }
 
@@ -164,12 +155,6 @@ void SplashScreen::OnUpdate() {
     if (input.GetKeyDown(engine::Key::Escape) || input.GetKeyDown(engine::Key::Q)) {
         Quit();
         return;
-    }
-    if (input.GetMouseButtonUp(0)) {
-        auto p = input.MousePosition();
-        float w = static_cast<float>(GetEngine().ScreenWidth()), h = static_cast<float>(GetEngine().ScreenHeight());
-        if (auto* r = _retryButton.Get(); r && r->PixelRect(w, h).Contains(p)) Retry();
-        else if (auto* q = _quitButton.Get(); q && q->PixelRect(w, h).Contains(p)) Quit();
     }
 }
 

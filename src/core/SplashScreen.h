@@ -11,6 +11,7 @@
 #include "engine/core/Object.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/Task.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 
 #include <functional>
@@ -57,8 +58,8 @@ private:
     int _nextStep = 0;
     std::string _failureText;
     engine::Ref<engine::SceneObject> _failurePanel;
-    engine::Ref<engine::Image> _retryButton;
-    engine::Ref<engine::Image> _quitButton;
+    engine::Ref<engine::Button> _retryButton;
+    engine::Ref<engine::Button> _quitButton;
 };
 
 } // namespace tambrell

@@ -102,6 +102,8 @@ bool GameHarness::Click(const std::string& path) {
     if (!o || !o->ActiveInHierarchy()) return false;
     auto* img = o->GetComponent<engine::Image>();
     if (!img) return false;
+    // Pressed and released at the image's centre, through the event system:
+    // whatever lies on top there (a popup's shade) takes the click instead.
     auto& e = _run->Engine();
     auto r = img->PixelRect(static_cast<float>(e.ScreenWidth()), static_cast<float>(e.ScreenHeight()));
     ClickAt(r.Center());

@@ -1,4 +1,4 @@
-// The PNG reader's implementation, for tests that look at screenshots.
+// The PNG reader's implementation (sprites; tests read screenshots with it).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
