@@ -272,11 +272,12 @@ TEST_F(DevServerTest, RefusesBadCredentialsTokensAndBodies) {
 }
 
 TEST_F(DevServerTest, TokenExpiresAfterItsLifetimeAndRefreshRenewsIt) {
-    Config.TokenLifetimeSeconds = 1;
+    // Long enough that a loaded machine still uses the token before it ends.
+    Config.TokenLifetimeSeconds = 3;
     Start();
     std::string token = Login();
     EXPECT_EQ(Game(Inner("user.get_user_profile", token)).Error, USER_NOT_EXIST);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
     EXPECT_EQ(Game(Inner("user.get_user_profile", token)).Error, TOKEN_EXPIRED);
     EXPECT_EQ(Game(Inner("user.set_user_profile", token, {{"TutorialStatus", 1}})).Error, TOKEN_EXPIRED);
 
