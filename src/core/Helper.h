@@ -15,6 +15,8 @@
 
 namespace tambrell {
 
+class MenuSelector;
+
 struct Helper {
     Helper() = delete;
 
@@ -26,6 +28,13 @@ struct Helper {
 
     /// Whether the device is a television (the device stand-in answers).
     static bool IsAndroidTv();
+
+    /// Links the selectors, in reading order, as a grid of `row` columns
+    /// (sideways within a line, up and down between lines); links that do not
+    /// apply are left as they were; empty entries are skipped. Throws
+    /// std::invalid_argument when `row` is below 1. Defined in
+    /// ui/HelperSelectors.cpp.
+    static void SetSelectorBatch(const std::vector<MenuSelector*>& selectors, int row);
 
     /// Loads one U per member of enumeration T (ascending values), all started
     /// before any is awaited; the asset at position i belongs to the member at

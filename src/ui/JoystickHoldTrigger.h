@@ -1,0 +1,18 @@
+#pragma once
+// As JoystickTrigger, but the arrows fire on every frame while held; the
+// confirm button fires only on the frame it goes down.
+
+#include "ui/JoystickTrigger.h"
+
+namespace tambrell {
+
+class JoystickHoldTrigger : public JoystickTrigger {
+protected:
+    void OnUpdate() override {
+        auto& input = GetEngine().GetInput();
+        if (auto direction = NavigationKeys::DirectionHeld(input)) EventFor(*direction).Invoke();
+        else if (NavigationKeys::ConfirmDown(input)) CenterEvent.Invoke();
+    }
+};
+
+} // namespace tambrell

@@ -1,0 +1,43 @@
+#pragma once
+// The keys that drive navigation on a television: four arrows, the confirm
+// button (the pad's first button; Return does the same on a keyboard) and
+// Escape.
+
+#include "core/Enum.h"
+#include "engine/input/Input.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace tambrell {
+
+struct NavigationKeys {
+    NavigationKeys() = delete;
+
+    /// In the order that decides when several go down in one frame.
+    static constexpr std::array<std::pair<engine::Key, Enum::SelectDirection>, 4> ARROWS{{
+        {engine::Key::Left, Enum::SelectDirection::Left},
+        {engine::Key::Right, Enum::SelectDirection::Right},
+        {engine::Key::Up, Enum::SelectDirection::Up},
+        {engine::Key::Down, Enum::SelectDirection::Down},
+    }};
+
+    /// The first arrow (in ARROWS order) that went down this frame.
+    static std::optional<Enum::SelectDirection> DirectionDown(const engine::Input& input) {
+        for (auto [key, direction] : ARROWS)
+            if (input.GetKeyDown(key)) return direction;
+        return std::nullopt;
+    }
+    /// The first arrow (in ARROWS order) held this frame.
+    static std::optional<Enum::SelectDirection> DirectionHeld(const engine::Input& input) {
+        for (auto [key, direction] : ARROWS)
+            if (input.GetKey(key)) return direction;
+        return std::nullopt;
+    }
+    static bool ConfirmDown(const engine::Input& input) {
+        return input.GetKeyDown(engine::Key::PadConfirm) || input.GetKeyDown(engine::Key::Return);
+    }
+};
+
+} // namespace tambrell
