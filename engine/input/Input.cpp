@@ -66,12 +66,15 @@ void Input::SetAxis(int axis, float value) {
 void Input::BeginFrame() {
     // A key pressed and released between two frames still counts as pressed
     // this frame (and released in it), so quick taps are never lost.
+    // Both a press and a release since the last frame: a tap when the key was
+    // up (down and up, not held), a re-press when it was held (up and down,
+    // still held).
     for (std::size_t i = 0; i < N; ++i) {
-        bool wasHeld = _held[i];
-        _down[i] = _pendingDown[i] && !wasHeld;
-        _up[i] = _pendingUp[i] && (wasHeld || _pendingDown[i]);
-        if (_pendingDown[i]) _held[i] = true;
-        if (_pendingUp[i]) _held[i] = false;
+        bool wasHeld = _held[i], d = _pendingDown[i], u = _pendingUp[i];
+        _down[i] = d && (!wasHeld || u);
+        _up[i] = u && (wasHeld || d);
+        if (wasHeld) _held[i] = !(u && !d);
+        else _held[i] = d && !u;
         _pendingDown[i] = _pendingUp[i] = false;
     }
 

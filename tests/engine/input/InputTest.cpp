@@ -28,6 +28,17 @@ TEST(InputTest, KeysPressedAndReleasedBetweenFramesAreNotLost) {
     EXPECT_TRUE(in.GetKeyUp(Key::K));
     in.BeginFrame();
     EXPECT_FALSE(in.GetKey(Key::K));
+
+    // Released and pressed again between two frames while held: seen as a
+    // new press, and still held.
+    in.KeyDown(Key::Return);
+    in.BeginFrame();
+    in.KeyUp(Key::Return);
+    in.KeyDown(Key::Return);
+    in.BeginFrame();
+    EXPECT_TRUE(in.GetKeyDown(Key::Return));
+    EXPECT_TRUE(in.GetKeyUp(Key::Return));
+    EXPECT_TRUE(in.GetKey(Key::Return));
     EXPECT_EQ(KeyFromName("PadConfirm"), Key::PadConfirm);
     EXPECT_EQ(KeyFromName("nope"), Key::None);
 }
