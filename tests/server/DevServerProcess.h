@@ -98,7 +98,9 @@ public:
         }
         ::kill(_pid, SIGTERM);
         int status = 0;
-        for (int i = 0; i < 500; ++i) {
+        // Up to 15 s: a loaded machine (parallel tests, 2 cores) can take a
+        // while to let the server close its kept-alive connections.
+        for (int i = 0; i < 1500; ++i) {
             if (::waitpid(_pid, &status, WNOHANG) == _pid) {
                 _pid = -1;
                 _status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
