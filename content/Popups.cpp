@@ -147,7 +147,11 @@ void FadeTextsWith(engine::SceneObject& panel) {
 
 template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
 
-void BuildCanvas(engine::SceneObject& root) { root.AddComponent<engine::Canvas>(); }
+// Above every scene's interface: the popups live in the persistent scene,
+// which draws first.
+constexpr int POPUP_SORT_ORDER = 10;
+
+void BuildCanvas(engine::SceneObject& root) { root.AddComponent<engine::Canvas>().SortOrder = POPUP_SORT_ORDER; }
 
 void BuildInfo(engine::SceneObject& root) {
     auto& popup = root.AddComponent<PopupInfo>();

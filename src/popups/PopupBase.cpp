@@ -48,19 +48,26 @@ void PopupBase::BeginTransition() {
     _transitionOwner = engine::Ref<PopupBase>(this);
 }
 
+// Only a change of "Event" starts a transition, so only then is the input
+// busy until Sync: showing an open popup again, or closing one that is not
+// open, has no transition that could ever report.
 void PopupBase::ActivatePopup() {
     RemoveEntry(this);
     Stack().emplace_back(this);
     Owner().SetAsLastSibling();
-    if (auto* anim = Anim()) anim->SetInteger("Event", 1);
-    BeginTransition();
+    if (!IsPopupActive()) {
+        if (auto* anim = Anim()) anim->SetInteger("Event", 1);
+        BeginTransition();
+    }
     SetButtonsInteractable(true);
 }
 
 void PopupBase::DeactivatePopup() {
     RemoveEntry(this);
-    if (auto* anim = Anim()) anim->SetInteger("Event", -1);
-    BeginTransition();
+    if (IsPopupActive()) {
+        if (auto* anim = Anim()) anim->SetInteger("Event", -1);
+        BeginTransition();
+    }
     SetButtonsInteractable(false);
 }
 
@@ -77,7 +84,10 @@ void PopupBase::Sync() {
 }
 
 void PopupBase::ClearStaleTransition() {
-    if (_alredyTriggerClose && GetEngine().GetTime().UnscaledTime() - _triggeredAt >= TRANSITION_TIMEOUT) Sync();
+    if (!_alredyTriggerClose) return;
+    // A negative age: the flag was set by a run that has ended (tests run several).
+    double age = GetEngine().GetTime().UnscaledTime() - _triggeredAt;
+    if (age < 0 || age >= TRANSITION_TIMEOUT) Sync();
 }
 
 void PopupBase::OnUpdate() {
