@@ -37,26 +37,34 @@ std::string TextOf(const engine::Ref<TranslatedText>& t) {
 
 bool Idle() { return !PopupBase::AlredyTriggerClose(); }
 
-/// Runs until sign-in ends, closing every Info popup it shows (as a player
-/// would) and counting how often each title was shown.
+/// Runs until sign-in ends, playing along as a player would: closes every
+/// Info popup it shows (counting each title) and agrees to the consent
+/// question (counted as "(consent)").
 std::map<std::string, int> SignInClosingInfos(GameHarness& h) {
     std::map<std::string, int> shown;
     bool wasOpen = false;
+    bool consentWasOpen = false;
     bool ended = h.RunUntil([&] {
         auto* canvas = Manager::GetInstance()->Popup->Canvas();
         if (!canvas) return false;
-        auto* popup = canvas->Find("PopupInfo")->GetComponent<PopupInfo>();
-        bool open = popup->IsPopupActive();
-        if (open && !wasOpen) ++shown[TextOf(popup->TitleText)];
+        auto* info = canvas->Find("PopupInfo")->GetComponent<PopupInfo>();
+        auto* consent = canvas->Find("PopupConsent")->GetComponent<PopupConsent>();
+        bool open = info->IsPopupActive();
+        if (open && !wasOpen) ++shown[TextOf(info->TitleText)];
         wasOpen = open;
-        if (open && Idle()) h.Click(popup->CloseButton->Owner().Path());
+        if (consent->IsPopupActive() && !consentWasOpen) ++shown["(consent)"];
+        consentWasOpen = consent->IsPopupActive();
+        auto stack = PopupBase::PopupStack();
+        if (Idle() && !stack.empty()) {
+            if (stack.back() == info) h.Click(info->CloseButton->Owner().Path());
+            else if (stack.back() == consent) h.Click(consent->Owner().Path() + "/Content/YesButton");
+        }
         auto* screen = h.Engine().FindComponent<GameScreen>();
         return screen && screen->checkmenu && !Manager::GetInstance()->Login->IsLoginSequence();
     });
     EXPECT_TRUE(ended);
     return shown;
 }
-
 
 class PopupTest : public testing::Test {
 protected:
@@ -179,6 +187,7 @@ TEST_F(PopupTest, TheStackFollowsOpeningAndClosingAndTheLastOpenedDrawsOnTop) {
 
 TEST_F(PopupTest, ARequestErrorShowsInfoWithTheCodeAndRunsTheCallbackOnClose) {
     int closed = 0;
+    PopupInfo* info = Popups().Info();
     PopupRequestNotifier notifier{engine::Ref<PopupManager>(&Popups())};
     RequestErrorNotice notice;
     notice.Code = 1234;
@@ -186,7 +195,6 @@ TEST_F(PopupTest, ARequestErrorShowsInfoWithTheCodeAndRunsTheCallbackOnClose) {
     notice.MessageKey = "Popup/RequestError";
     notifier.Show(notice, [&] { ++closed; });
     ASSERT_TRUE(h.RunUntil(Idle, 2));
-    PopupInfo* info = Popups().Info();
     ASSERT_TRUE(info->IsPopupActive());
     EXPECT_EQ(TextOf(info->TitleText), "Something Went Wrong");
     EXPECT_NE(TextOf(info->InfoText).find("(error 1234)"), std::string::npos) << TextOf(info->InfoText);
@@ -213,7 +221,7 @@ TEST(PopupSignInTest, AnUnreachableServerShowsNoConnectionOncePerSignIn) {
     auto shown = SignInClosingInfos(h);
     std::filesystem::remove(layer);
     EXPECT_GT(h.Http().RequestsSent(), 1u);
-    EXPECT_EQ(shown, (std::map<std::string, int>{{"No Connection", 1}}));
+    EXPECT_EQ(shown, (std::map<std::string, int>{{"(consent)", 1}, {"No Connection", 1}}));
 }
 
 TEST(PopupSignInTest, TheConsentAnswerIsStoredAndApplied) {
@@ -230,18 +238,18 @@ TEST(PopupSignInTest, TheConsentAnswerIsStoredAndApplied) {
         }));
         auto* consent = Popups().Canvas()->Find("PopupConsent")->GetComponent<PopupConsent>();
         EXPECT_NE(TextOf(consent->QuestionText).find("Tambrell would like"), std::string::npos);
-        EXPECT_FALSE(h.Analytics().CollectionEnabled());
+        EXPECT_FALSE(h.Analytics().IsCollecting()) << "nothing is collected before the answer";
         ASSERT_TRUE(h.Click(consent->Owner().Path() + (answer ? "/Content/YesButton" : "/Content/NoButton")));
         ASSERT_TRUE(h.RunUntil([] { return !Manager::GetInstance()->Login->IsLoginSequence(); }));
         EXPECT_FALSE(consent->IsPopupActive());
         EXPECT_EQ(DataSelf::GetInstance()->Device()->IsConsentData, std::optional<bool>(answer));
         EXPECT_EQ(h.Analytics().CollectionEnabled(), answer);
+        EXPECT_EQ(h.Analytics().IsCollecting(), answer);
 
         // Stored: the next start applies it without asking again.
         h.Restart();
-        SignInClosingInfos(h);
+        EXPECT_EQ(SignInClosingInfos(h).count("(consent)"), 0u);
         EXPECT_EQ(DataSelf::GetInstance()->Device()->IsConsentData, std::optional<bool>(answer));
-        EXPECT_FALSE(Popups().Canvas()->Find("PopupConsent")->GetComponent<PopupConsent>()->IsPopupActive());
         EXPECT_EQ(h.Analytics().CollectionEnabled(), answer);
     }
 }
