@@ -37,6 +37,13 @@ std::string TextOf(const engine::Ref<TranslatedText>& t) {
 
 bool Idle() { return !PopupBase::AlredyTriggerClose(); }
 
+/// The tests here answer the popups themselves.
+test::HarnessOptions DrivenByTest() {
+    test::HarnessOptions o;
+    o.PlayPrompts = false;
+    return o;
+}
+
 /// Runs until sign-in ends, playing along as a player would: closes every
 /// Info popup it shows (counting each title) and agrees to the consent
 /// question (counted as "(consent)").
@@ -77,7 +84,7 @@ protected:
     }
     std::vector<PopupBase*> Stack() const { return PopupBase::PopupStack(); }
 
-    GameHarness h;
+    GameHarness h{DrivenByTest()};
 };
 
 } // namespace
@@ -172,7 +179,9 @@ TEST_F(PopupTest, TheStackFollowsOpeningAndClosingAndTheLastOpenedDrawsOnTop) {
         EXPECT_EQ(Stack(), c.stack);
         PopupBase* top = c.stack.back();
         for (PopupBase* below : c.stack)
-            if (below != top) EXPECT_GT(top->Owner().SiblingIndex(), below->Owner().SiblingIndex());
+            if (below != top) {
+                EXPECT_GT(top->Owner().SiblingIndex(), below->Owner().SiblingIndex());
+            }
         engine::SceneObject* hit = events->HitTest(centre);
         ASSERT_NE(hit, nullptr);
         EXPECT_EQ(hit->Path().rfind(top->Owner().Path() + "/", 0), 0u) << hit->Path() << " is hit at the centre";
@@ -212,7 +221,7 @@ TEST(PopupSignInTest, AnUnreachableServerShowsNoConnectionOncePerSignIn) {
                                            {"GAME_ID", "tambrell-test"},
                                            {"SERVER_KEY_SECRET", "000102030405060708090a0b0c0d0e0f"}}
                                 .dump();
-    test::HarnessOptions o;
+    test::HarnessOptions o = DrivenByTest();
     o.ConfigFiles = {layer.string()};
     GameHarness h(o);
     h.Device().GameServices = true;
@@ -227,7 +236,7 @@ TEST(PopupSignInTest, AnUnreachableServerShowsNoConnectionOncePerSignIn) {
 TEST(PopupSignInTest, TheConsentAnswerIsStoredAndApplied) {
     for (bool answer : {true, false}) {
         SCOPED_TRACE(answer ? "yes" : "no");
-        GameHarness h;
+        GameHarness h(DrivenByTest());
         h.Device().GameServices = true;
         h.Games().SignInSucceeds = true;
         h.Boot();
