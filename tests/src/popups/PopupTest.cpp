@@ -1,19 +1,23 @@
 // The popup layer in the real game: the stack and Escape, the busy flag on
-// real time, draw order, the request channel's notices and the consent
-// question of the sign-in.
+// real time, draw order, the request channel's notices, the consent question
+// of the sign-in, the rate invitation and the reversed question.
 #include "GameHarness.h"
 
+#include "core/Const.h"
 #include "core/Manager.h"
 #include "data/DataSelf.h"
+#include "data/DataStatic.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
 #include "popups/PopupConsent.h"
 #include "popups/PopupInfo.h"
 #include "popups/PopupManager.h"
 #include "popups/PopupNotification.h"
 #include "popups/PopupPauseGame.h"
+#include "popups/PopupRate.h"
 #include "popups/PopupRequestNotifier.h"
 #include "popups/PopupSelection.h"
 #include "screens/GameScreen.h"
@@ -261,4 +265,40 @@ TEST(PopupSignInTest, TheConsentAnswerIsStoredAndApplied) {
         EXPECT_EQ(DataSelf::GetInstance()->Device()->IsConsentData, std::optional<bool>(answer));
         EXPECT_EQ(h.Analytics().CollectionEnabled(), answer);
     }
+}
+
+TEST_F(PopupTest, RatingMarksThePlayerAndOpensTheStorePageEvenWhenItCannotOpen) {
+    h.Device().OpenUrlSucceeds = false;
+    PopupRate* rate = Popups().Rate();
+    rate->Show();
+    ASSERT_TRUE(h.RunUntil(Idle, 2));
+    ASSERT_TRUE(h.Click(rate->Owner().Path() + "/Content/RateButton"));
+    EXPECT_FALSE(rate->IsPopupActive());
+    EXPECT_TRUE(DataSelf::GetInstance()->User()->IsAlreadyRate);
+    EXPECT_EQ(h.Device().OpenedUrls, std::vector<std::string>{"market://details?id=com.tambrell.game"});
+
+    ASSERT_TRUE(h.RunUntil(Idle, 2));
+    rate->Show();
+    ASSERT_TRUE(h.RunUntil(Idle, 2));
+    ASSERT_TRUE(h.Click(rate->Owner().Path() + "/Content/LaterButton"));
+    EXPECT_EQ(DataStatic::GetInstance()->CheckRateCount, Const::CHECKING_RATE);
+
+    h.Restart();
+    SignInClosingInfos(h);
+    EXPECT_TRUE(DataSelf::GetInstance()->User()->IsAlreadyRate) << "stored";
+}
+
+TEST_F(PopupTest, TheReversedQuestionSwapsItsButtonsUntilTheNextUse) {
+    auto placeOf = [](const engine::Ref<engine::SceneObject>& o) {
+        return o->GetComponent<engine::RectTransform>()->AnchoredPosition;
+    };
+    PopupSelection* question = Popups().Selection();
+    engine::Vec2 confirm = placeOf(question->ConfirmButton), reject = placeOf(question->RejectButton);
+    EXPECT_GT(confirm.x, reject.x);
+    question->SetReverse(true);
+    EXPECT_EQ(placeOf(question->ConfirmButton), reject);
+    EXPECT_EQ(placeOf(question->RejectButton), confirm);
+    Popups().Selection();
+    EXPECT_EQ(placeOf(question->ConfirmButton), confirm);
+    EXPECT_EQ(placeOf(question->RejectButton), reject);
 }
