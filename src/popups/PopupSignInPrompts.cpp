@@ -1,5 +1,6 @@
 #include "popups/PopupSignInPrompts.h"
 
+#include "engine/core/Log.h"
 #include "popups/PopupConsent.h"
 #include "popups/PopupInfo.h"
 #include "popups/PopupManager.h"
@@ -9,7 +10,8 @@ namespace tambrell {
 void PopupSignInPrompts::ShowInfo(const std::string& keyText, std::function<void()> onClose) {
     auto* info = _popups ? _popups->Info() : nullptr;
     if (!info) {
-        LoggingSignInPrompts().ShowInfo(keyText, std::move(onClose));
+        engine::Log::Warning("[POPUP] no info popup for \"{}\"; closed at once", keyText);
+        if (onClose) onClose();
         return;
     }
     info->SetKeyText(keyText).SetButtonListener(std::move(onClose)).Show();
@@ -18,7 +20,8 @@ void PopupSignInPrompts::ShowInfo(const std::string& keyText, std::function<void
 void PopupSignInPrompts::AskConsent(std::function<void(bool, bool)> onAnswer) {
     auto* consent = _popups ? _popups->Consent() : nullptr;
     if (!consent) {
-        LoggingSignInPrompts().AskConsent(std::move(onAnswer));
+        engine::Log::Warning("[POPUP] no consent popup: no consent for this run, nothing stored");
+        if (onAnswer) onAnswer(false, false);
         return;
     }
     // The popup keeps its callback until the next question; answer only once.
