@@ -10,6 +10,7 @@ void Register(engine::Engine& engine) {
     RegisterSplashScene(engine);
     RegisterGameScene(engine);
     RegisterLoadingPrefabs(engine);
+    RegisterPopups(engine);
     engine.Assets().RegisterPrefab(DataSelf::LOCALIZATION_KEY,
                                    [](engine::SceneObject& o) { o.AddComponent<LocalizationObject>(); });
 }

@@ -14,5 +14,6 @@ void Register(engine::Engine& engine);
 void RegisterSplashScene(engine::Engine& engine);
 void RegisterGameScene(engine::Engine& engine);
 void RegisterLoadingPrefabs(engine::Engine& engine);
+void RegisterPopups(engine::Engine& engine);
 
 } // namespace tambrell::content

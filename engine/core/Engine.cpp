@@ -373,6 +373,7 @@ void Engine::Render() {
     if (_renderer3d) _renderer3d->RenderCameras(*this, _window->Width(), _window->Height());
     if (_persistent) _renderer->DrawScene(*_persistent);
     if (_active) _renderer->DrawScene(*_active);
+    _renderer->DrawOnTop();
     for (auto& h : _renderHooks) h.Plain();
     _renderer->EndFrame();
 }

@@ -6,6 +6,7 @@
 #include "engine/render/Shader.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/render/Window.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/render/Texture.h"
@@ -205,6 +206,10 @@ void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius,
 
 void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
     if (!o.ActiveInHierarchy()) return;
+    if (!_drawingOnTop && Canvas::DrawnOnTop(o)) {
+        _onTop.push_back(const_cast<SceneObject*>(&o));
+        return;
+    }
     float w = static_cast<float>(_width), h = static_cast<float>(_height);
     UiFrame frame = UiLayout::Resolve(o, parent, w, h);
     SetClip(frame);
@@ -231,6 +236,16 @@ void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
     }
     UiFrame children = UiLayout::ForChildren(o, frame);
     for (std::size_t i = 0; i < o.ChildCount(); ++i) DrawObject(*o.Child(i), children);
+}
+
+void Renderer::DrawOnTop() {
+    UiFrame screen = UiLayout::Screen(static_cast<float>(_width), static_cast<float>(_height));
+    Canvas::SortOnTop(_onTop);
+    _drawingOnTop = true;
+    for (auto* o : _onTop) DrawObject(*o, screen);
+    _drawingOnTop = false;
+    _onTop.clear();
+    SetClip(screen);
 }
 
 void Renderer::DrawScene(const Scene& scene) {

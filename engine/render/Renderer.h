@@ -35,6 +35,9 @@ public:
 
     void BeginFrame();
     void DrawScene(const Scene& scene);
+    /// The canvases drawn above every scene (Canvas::SortOrder), met while
+    /// drawing the scenes of this frame.
+    void DrawOnTop();
     /// A shape in window pixels. shape: 0 rectangle, 1 rounded, 2 ellipse.
     void DrawShape(const Rect& pixels, const Color& color, int shape, float radiusPixels);
     struct ShapeFill {
@@ -83,6 +86,8 @@ private:
     std::unique_ptr<TextRenderer> _text;
     /// Text drawing binds its own program; shapes rebind theirs after it.
     bool _shapesBound = false;
+    std::vector<SceneObject*> _onTop;
+    bool _drawingOnTop = false;
 
     Window& _window;
     unsigned _program = 0;

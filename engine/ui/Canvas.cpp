@@ -1,5 +1,7 @@
 #include "engine/ui/Canvas.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace engine {
@@ -23,6 +25,17 @@ Canvas::Fit Canvas::FitTo(Vec2 reference, float match, float w, float h) {
     fit.Scale = std::exp2(std::log2(w / reference.x) * (1 - m) + std::log2(h / reference.y) * m);
     fit.Area = {0, 0, w, h};
     return fit;
+}
+
+const Canvas* Canvas::DrawnOnTop(const SceneObject& o) {
+    auto* canvas = o.GetComponent<Canvas>();
+    return canvas && canvas->Enabled() && canvas->SortOrder > 0 ? canvas : nullptr;
+}
+
+void Canvas::SortOnTop(std::vector<SceneObject*>& objects) {
+    std::stable_sort(objects.begin(), objects.end(), [](SceneObject* a, SceneObject* b) {
+        return a->GetComponent<Canvas>()->SortOrder < b->GetComponent<Canvas>()->SortOrder;
+    });
 }
 
 } // namespace engine

@@ -11,6 +11,8 @@
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 
+#include <vector>
+
 namespace engine {
 
 class Canvas : public Component {
@@ -20,6 +22,15 @@ public:
     Vec2 ReferenceResolution = PORTRAIT_REFERENCE;
     /// 0 matches the width, 1 the height, between blends the two (in log space).
     float Match = 0.5f;
+    /// Above 0: drawn, and hit by the pointer, above the UI of every scene,
+    /// wherever the canvas sits (the popups live in the persistent scene but
+    /// cover the active one); several such canvases go in rising order.
+    int SortOrder = 0;
+
+    /// The canvas on `o` when it is one drawn above the scenes, else null.
+    static const Canvas* DrawnOnTop(const SceneObject& o);
+    /// Orders on-top canvas objects for drawing (stable, rising SortOrder).
+    static void SortOnTop(std::vector<SceneObject*>& objects);
 
     struct Fit {
         /// The canvas in screen pixels (lower-left origin).

@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include "engine/core/Engine.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Selectable.h"
@@ -26,8 +27,15 @@ template <class H> Component* FindHandler(SceneObject* o) {
 
 template <class H> H* As(Component* c) { return c ? dynamic_cast<H*>(c) : nullptr; }
 
-void Collect(const SceneObject& o, const UiFrame& parent, Vec2 p, float w, float h, std::vector<SceneObject*>& out) {
+/// Hits under `p` in draw order; canvases drawn on top go to `onTop` instead
+/// (null while collecting those).
+void Collect(const SceneObject& o, const UiFrame& parent, Vec2 p, float w, float h, std::vector<SceneObject*>& out,
+             std::vector<SceneObject*>* onTop) {
     if (!o.ActiveInHierarchy()) return;
+    if (onTop && Canvas::DrawnOnTop(o)) {
+        onTop->push_back(const_cast<SceneObject*>(&o));
+        return;
+    }
     UiFrame frame = UiLayout::Resolve(o, parent, w, h);
     if (frame.Visible(p)) {
         bool hit = false;
@@ -38,7 +46,7 @@ void Collect(const SceneObject& o, const UiFrame& parent, Vec2 p, float w, float
         if (hit) out.push_back(const_cast<SceneObject*>(&o));
     }
     UiFrame children = UiLayout::ForChildren(o, frame);
-    for (std::size_t i = 0; i < o.ChildCount(); ++i) Collect(*o.Child(i), children, p, w, h, out);
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) Collect(*o.Child(i), children, p, w, h, out, onTop);
 }
 
 } // namespace
@@ -59,11 +67,15 @@ std::vector<SceneObject*> EventSystem::HitAll(Vec2 p) const {
     float w = static_cast<float>(e.ScreenWidth()), h = static_cast<float>(e.ScreenHeight());
     UiFrame screen = UiLayout::Screen(w, h);
     std::vector<SceneObject*> out;
-    // Draw order: the persistent scene first, then the active one.
+    // Draw order: the persistent scene first, then the active one, then the
+    // canvases drawn above both.
+    std::vector<SceneObject*> onTop;
     for (Scene* s : {&e.PersistentScene(), e.ActiveScene()}) {
         if (!s) continue;
-        for (std::size_t i = 0; i < s->RootCount(); ++i) Collect(*s->Root(i), screen, p, w, h, out);
+        for (std::size_t i = 0; i < s->RootCount(); ++i) Collect(*s->Root(i), screen, p, w, h, out, &onTop);
     }
+    Canvas::SortOnTop(onTop);
+    for (auto* o : onTop) Collect(*o, screen, p, w, h, out, nullptr);
     std::reverse(out.begin(), out.end());
     return out;
 }

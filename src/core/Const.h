@@ -28,6 +28,7 @@ struct Const {
     static inline std::string SERVER_KEY_SECRET; ///< hex AES key of the request cipher; empty by default
     static inline std::string ADS_GAME_ID;
     static inline std::string APP_ID;            ///< the studio's web domain, sent as "app_id" to the content server
+    static inline std::string PACKAGE_ID;        ///< the store id of the game, for the rate prompt's store page
 
     // --- fixed values ---------------------------------------------------------
     static constexpr bool DEBUG_LOG_ENABLED = false;

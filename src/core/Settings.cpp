@@ -145,6 +145,7 @@ void Const::Apply(const Settings& s) {
     SERVER_KEY_SECRET = text("SERVER_KEY_SECRET");
     ADS_GAME_ID = text("ADS_GAME_ID");
     APP_ID = text("APP_ID");
+    PACKAGE_ID = text("PACKAGE_ID");
 }
 
 } // namespace tambrell

@@ -1,7 +1,65 @@
 #include "popups/PopupManager.h"
 
+#include "core/AddressableManager.h"
+#include "core/Manager.h"
+#include "popups/BonusPrizeSettings.h"
+#include "popups/PopupConflict.h"
+#include "popups/PopupConsent.h"
+#include "popups/PopupInfo.h"
+#include "popups/PopupNotification.h"
+#include "popups/PopupPauseGame.h"
+#include "popups/PopupRate.h"
+#include "popups/PopupRequestNotifier.h"
+#include "popups/PopupSelection.h"
+#include "popups/PopupSignInPrompts.h"
+#include "server/LoginManager.h"
+#include "server/RequestManager.h"
+
+#include <stdexcept>
+
 namespace tambrell {
 
-engine::Task<bool> PopupManager::LoadAssetAsync(AddressableManager&) { co_return true; }
+namespace {
+
+// One shared popup: made under the canvas unless made by an earlier run of
+// the load; a copy without the expected component fails the load.
+template <class T>
+engine::Task<bool> Make(AddressableManager& addressable, engine::Ref<engine::SceneObject> canvas, std::string key,
+                        engine::Ref<T>& slot) {
+    if (slot) co_return true;
+    auto* popup = co_await addressable.InstantiateAsync<T>(key, canvas.Get());
+    if (!popup) throw std::runtime_error("asset '" + key + "' has no component of its popup kind");
+    slot = engine::Ref<T>(popup);
+    co_return true;
+}
+
+} // namespace
+
+engine::Task<bool> PopupManager::LoadAssetAsync(AddressableManager& addressable) {
+    engine::Ref<PopupManager> self(this);
+    if (!_canvas) _canvas = engine::Ref<engine::SceneObject>(co_await addressable.InstantiateAsync(CANVAS_KEY, &Owner()));
+    co_await Make(addressable, _canvas, "PopupInfo", self->_info);
+    co_await Make(addressable, _canvas, "PopupPauseGame", self->_pause);
+    co_await Make(addressable, _canvas, "PopupSelection", self->_selection);
+    co_await Make(addressable, _canvas, "PopupNotification", self->_notification);
+    co_await Make(addressable, _canvas, "PopupConflict", self->_conflict);
+    co_await Make(addressable, _canvas, "BonusPrizeSettings", self->_bonus);
+    co_await Make(addressable, _canvas, "PopupRate", self->_rate);
+    co_await Make(addressable, _canvas, "PopupConsent", self->_consent);
+
+    if (auto* manager = Manager::GetInstance()) {
+        engine::Ref<PopupManager> service(self.Get());
+        if (manager->Request) manager->Request->SetPopupNotifier(std::make_shared<PopupRequestNotifier>(service));
+        if (manager->Login) manager->Login->SetPrompts(std::make_shared<PopupSignInPrompts>(service));
+    }
+    co_return true;
+}
+
+PopupInfo* PopupManager::Info() { return _info ? &_info->SetDefault() : nullptr; }
+PopupSelection* PopupManager::Selection() { return _selection ? &_selection->SetDefault() : nullptr; }
+PopupNotification* PopupManager::Notification() { return _notification ? &_notification->SetDefault() : nullptr; }
+PopupConflict* PopupManager::Conflict() { return _conflict ? &_conflict->SetDefault() : nullptr; }
+PopupPauseGame* PopupManager::Pause() { return _pause ? &_pause->SetDefault() : nullptr; }
+PopupConsent* PopupManager::Consent() { return _consent ? &_consent->SetDefault() : nullptr; }
 
 } // namespace tambrell

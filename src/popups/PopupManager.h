@@ -1,6 +1,11 @@
 #pragma once
-// The popup layer. Not built yet: the popup canvas and the shared popups come
-// with the popup work; until then loading completes with nothing created.
+// The popup service: creates the popup canvas and the eight shared popups once
+// at boot, under its own object (so they survive scene changes), and hands
+// them out. Info, Selection, Notification, Conflict, Pause and Consent come
+// reset to their defaults; Rate and Bonus come as they are.
+//
+// Loading also puts the popups in front of the request channel's error
+// notices and of the sign-in's messages and consent question.
 
 #include "engine/core/Object.h"
 #include "engine/routine/Task.h"
@@ -8,10 +13,46 @@
 namespace tambrell {
 
 class AddressableManager;
+class PopupInfo;
+class PopupSelection;
+class PopupNotification;
+class PopupConflict;
+class BonusPrizeSettings;
+class PopupRate;
+class PopupConsent;
+class PopupPauseGame;
 
 class PopupManager : public engine::Component {
 public:
+    /// The keys, in the order the popups are made (later ones draw above
+    /// earlier ones until a popup is opened, which brings it to the front).
+    static constexpr const char* CANVAS_KEY = "PopupCanvas";
+
+    /// Steps run one after the other; a failing step fails the task and the
+    /// popups made before it stay (a retry makes only the missing ones).
     engine::Task<bool> LoadAssetAsync(AddressableManager& addressable);
+
+    /// Null before LoadAssetAsync has made them.
+    PopupInfo* Info();
+    PopupSelection* Selection();
+    PopupNotification* Notification();
+    PopupConflict* Conflict();
+    PopupPauseGame* Pause();
+    PopupConsent* Consent();
+    PopupRate* Rate() const { return _rate.Get(); }
+    BonusPrizeSettings* Bonus() const { return _bonus.Get(); }
+    engine::SceneObject* Canvas() const { return _canvas.Get(); }
+
+private:
+    engine::Ref<engine::SceneObject> _canvas;
+    engine::Ref<PopupInfo> _info;
+    engine::Ref<PopupSelection> _selection;
+    engine::Ref<PopupNotification> _notification;
+    engine::Ref<PopupConflict> _conflict;
+    engine::Ref<BonusPrizeSettings> _bonus;
+    engine::Ref<PopupRate> _rate;
+    engine::Ref<PopupConsent> _consent;
+    engine::Ref<PopupPauseGame> _pause;
 };
 
 } // namespace tambrell

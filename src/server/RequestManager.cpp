@@ -89,7 +89,7 @@ int CatchError(const engine::HttpResponse& response) {
 } // namespace
 
 void LoggingRequestPopupNotifier::Show(const RequestErrorNotice& notice, std::function<void()> onClose) {
-    engine::Log::Warning("request error notice \"{}\" (code {}): the popup layer is not built yet, closed at once",
+    engine::Log::Warning("request error notice \"{}\" (code {}): no popups loaded, closed at once",
                          notice.KeyText, notice.Code);
     if (onClose) onClose();
 }

@@ -3,11 +3,11 @@
 // decides when the player has to know; a notifier shows it and runs the close
 // action when the player has closed the message.
 //
-// The popup layer is not built yet, so the channel starts with
-// LoggingRequestPopupNotifier: it logs the notice and "closes" at once, so the
-// caller's callback still runs and sign-in never waits on a popup nobody can
-// see. The popup service replaces it (RequestManager::SetPopupNotifier) with
-// one that opens the info popup with the notice's key text.
+// The channel starts with LoggingRequestPopupNotifier: it logs the notice and
+// "closes" at once, so the caller's callback still runs and nothing waits on a
+// popup nobody can see. Once the popups are loaded the popup service replaces
+// it (RequestManager::SetPopupNotifier) with one that opens the info popup
+// with the notice's key text.
 
 #include "core/Error.h"
 

@@ -1,10 +1,11 @@
 #pragma once
 // What the sign-in sequence shows the player: an information popup (by its
-// text key) and the consent question. The popup service implements this;
-// until it exists the logging stand-in below is used, which closes at once
-// and answers the consent question with "no" for this run only (nothing is
-// stored, so the question is asked once the real popup exists, and nothing is
-// collected meanwhile).
+// text key) and the consent question. The popup service implements this and
+// installs it when the popups are loaded; before that (and in tests without
+// popups) the logging stand-in below is used, which closes at once and
+// answers the consent question with "no" for this run only (nothing is
+// stored, so the question is asked on a later run, and nothing is collected
+// meanwhile).
 
 #include "engine/core/Log.h"
 
@@ -26,11 +27,11 @@ public:
 class LoggingSignInPrompts : public SignInPrompts {
 public:
     void ShowInfo(const std::string& keyText, std::function<void()> onClose) override {
-        engine::Log::Warning("[POPUP] Info \"{}\" (the popup layer is not built yet; closed at once)", keyText);
+        engine::Log::Warning("[POPUP] Info \"{}\" (no popups loaded; closed at once)", keyText);
         if (onClose) onClose();
     }
     void AskConsent(std::function<void(bool, bool)> onAnswer) override {
-        engine::Log::Warning("[POPUP] consent question not shown (the popup layer is not built yet): no consent "
+        engine::Log::Warning("[POPUP] consent question not shown (no popups loaded): no consent "
                              "for this run, nothing stored");
         if (onAnswer) onAnswer(false, false);
     }

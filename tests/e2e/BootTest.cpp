@@ -136,8 +136,7 @@ TEST(BootTest, AMalformedTableStopsTheBootNamingFileRowAndColumn) {
 TEST(BootTest, AFreshFolderGetsDefaultRecordsThatASecondBootReadsBackUnchanged) {
     GameHarness h;
     h.Boot();
-    ASSERT_TRUE(h.BootToGame());
-    h.RunFrames(2);
+    ASSERT_TRUE(h.RunUntilSignedIn());
     auto* data = DataSelf::GetInstance();
     ASSERT_NE(data->User(), nullptr);
     ASSERT_NE(data->Device(), nullptr);
@@ -147,8 +146,7 @@ TEST(BootTest, AFreshFolderGetsDefaultRecordsThatASecondBootReadsBackUnchanged) 
 
     h.Restart();
     LogCapture log;
-    ASSERT_TRUE(h.BootToGame());
-    h.RunFrames(2);
+    ASSERT_TRUE(h.RunUntilSignedIn());
     data = DataSelf::GetInstance();
     ASSERT_NE(data->User(), nullptr);
     EXPECT_EQ(ToJsonText(*data->User()), user);
@@ -172,8 +170,7 @@ TEST(BootTest, AStoredDeviceRecordIsKeptWhenOnlyThePlayerRecordIsMissing) {
     }
     h.Device().GameServices = true; // with game services the stored answer is what counts
     h.Boot();
-    ASSERT_TRUE(h.BootToGame());
-    h.RunFrames(2);
+    ASSERT_TRUE(h.RunUntilSignedIn());
     auto* data = DataSelf::GetInstance();
     ASSERT_NE(data->User(), nullptr);
     ASSERT_NE(data->Device(), nullptr);
@@ -215,8 +212,7 @@ TEST(BootTest, DamagedStoresAndRecordsAreRecoveredOrSetAsideAndTheGameStartsFres
         SCOPED_TRACE(c.name);
         GameHarness h;
         h.Boot();
-        ASSERT_TRUE(h.BootToGame());
-        h.RunFrames(2);
+        ASSERT_TRUE(h.RunUntilSignedIn());
         DataSelf::GetInstance()->User()->UserTotalDollar = 777;
         ASSERT_TRUE(Manager::GetInstance()->PlayerPref->SaveTable<UserData>(true)); // a second generation
         h.Stop();
@@ -235,8 +231,7 @@ TEST(BootTest, DamagedStoresAndRecordsAreRecoveredOrSetAsideAndTheGameStartsFres
         }
         LogCapture log;
         h.Boot();
-        ASSERT_TRUE(h.BootToGame());
-        h.RunFrames(2);
+        ASSERT_TRUE(h.RunUntilSignedIn());
         auto* data = DataSelf::GetInstance();
         ASSERT_NE(data->User(), nullptr);
         ASSERT_NE(data->Device(), nullptr);

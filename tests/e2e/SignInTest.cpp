@@ -40,18 +40,16 @@ TEST(SignInTest, WithTheDefaultSettingsEveryStepRunsLocallyWithoutTraffic) {
         EXPECT_NE(data->Time(), nullptr);                  // the device clock stood in for the server's
         EXPECT_EQ(data->Device()->ServerToken, "");
         EXPECT_EQ(log.Count(LogLevel::Warning, "[CHECK SERVER DATA] Unexpected error when get data from server. Error:[9002]"), 1);
-        EXPECT_EQ(log.Count(LogLevel::Warning, "\"NoPlayServices\""), c.services ? 0 : 1);
-        EXPECT_EQ(log.Count(LogLevel::Warning, "\"NotLoginPlayServices\""), c.services && !c.signInSucceeds ? 1 : 0);
+        // The harness plays the prompts: each message once, the consent question answered yes.
+        std::vector<std::string> prompts;
+        if (!c.services) prompts = {"Info:NoPlayServices"};
+        if (c.services && !c.signInSucceeds) prompts = {"Info:NotLoginPlayServices"};
+        if (c.services) prompts.push_back("Consent");
+        EXPECT_EQ(h.PromptsPlayed(), prompts);
         EXPECT_EQ(data->User()->UserId, c.signInSucceeds ? "player@example.com" : "");
-        if (!c.services) {
-            // Consent assumed without asking, and applied.
-            EXPECT_EQ(data->Device()->IsConsentData, std::optional<bool>(true));
-            EXPECT_TRUE(h.Analytics().CollectionEnabled());
-        } else {
-            // The question cannot be shown yet: nothing stored, nothing collected.
-            EXPECT_EQ(data->Device()->IsConsentData, std::nullopt);
-            EXPECT_FALSE(h.Analytics().CollectionEnabled());
-        }
+        // Asked (with game services) and answered yes, or assumed without them: stored and applied.
+        EXPECT_EQ(data->Device()->IsConsentData, std::optional<bool>(true));
+        EXPECT_TRUE(h.Analytics().CollectionEnabled());
         EXPECT_FALSE(Manager::GetInstance()->Login->IsLoginSequence());
     }
 }

@@ -1,6 +1,12 @@
 #include "GameHarness.h"
 
+#include "core/Manager.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "popups/PopupConsent.h"
+#include "popups/PopupInfo.h"
+#include "popups/PopupManager.h"
+#include "screens/GameScreen.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -62,7 +68,7 @@ void GameHarness::Restart() {
 }
 
 void GameHarness::RunFrames(int n) {
-    for (int i = 0; i < n && !_run->Engine().HasQuit(); ++i) _run->Frame();
+    for (int i = 0; i < n && !_run->Engine().HasQuit(); ++i) Frame();
 }
 
 void GameHarness::RunSeconds(double s) { RunFrames(static_cast<int>(s / _options.Dt + 0.5)); }
@@ -72,7 +78,7 @@ bool GameHarness::RunUntil(const std::function<bool()>& condition, double timeou
     for (int i = 0; i < limit; ++i) {
         if (condition()) return true;
         if (_run->Engine().HasQuit()) return false;
-        _run->Frame();
+        Frame();
     }
     return condition();
 }
@@ -81,20 +87,29 @@ bool GameHarness::BootToGame(double timeoutSeconds) {
     return RunUntil([&] { return SceneName() == "Game"; }, timeoutSeconds);
 }
 
+bool GameHarness::RunUntilSignedIn(double timeoutSeconds) {
+    return RunUntil(
+        [&] {
+            auto* screen = _run->Engine().FindComponent<GameScreen>();
+            return screen && screen->checkmenu;
+        },
+        timeoutSeconds);
+}
+
 void GameHarness::PressKey(engine::Key key) {
     auto& input = _run->Engine().GetInput();
     input.KeyDown(key);
-    _run->Frame();
+    Frame();
     input.KeyUp(key);
-    _run->Frame();
+    Frame();
 }
 
 void GameHarness::ClickAt(engine::Vec2 p) {
     auto& input = _run->Engine().GetInput();
     input.PointerDown(p);
-    _run->Frame();
+    Frame();
     input.PointerUp(p);
-    _run->Frame();
+    Frame();
 }
 
 bool GameHarness::Click(const std::string& path) {
@@ -108,6 +123,30 @@ bool GameHarness::Click(const std::string& path) {
     auto r = img->PixelRect(static_cast<float>(e.ScreenWidth()), static_cast<float>(e.ScreenHeight()));
     ClickAt(r.Center());
     return true;
+}
+
+void GameHarness::Frame() {
+    _run->Frame();
+    if (_options.PlayPrompts) PlayOpenPrompts();
+}
+
+void GameHarness::PlayOpenPrompts() {
+    auto* manager = Manager::GetInstance();
+    auto* canvas = manager && manager->Popup ? manager->Popup->Canvas() : nullptr;
+    if (!canvas || PopupBase::AlredyTriggerClose()) return;
+    auto stack = PopupBase::PopupStack();
+    if (stack.empty()) return;
+    if (auto* info = dynamic_cast<PopupInfo*>(stack.back())) {
+        std::string key = info->TitleText ? info->TitleText->Key : std::string();
+        const std::string prefix = "PopupTitle/";
+        if (key.rfind(prefix, 0) == 0) key.erase(0, prefix.size());
+        _promptsPlayed.push_back("Info:" + key);
+        if (info->CloseButton) info->CloseButton->Press();
+    } else if (auto* consent = dynamic_cast<PopupConsent*>(stack.back())) {
+        _promptsPlayed.push_back("Consent");
+        consent->SetConsent(_options.ConsentAnswer);
+        consent->Close();
+    }
 }
 
 engine::SceneObject* GameHarness::Find(const std::string& path) const { return _run->Engine().FindObject(path); }

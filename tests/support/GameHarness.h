@@ -32,6 +32,12 @@ struct HarnessOptions {
     /// Fills in the answers of each run's scripted HTTP client when it is made
     /// (before the first frame); unset, every address is unreachable.
     std::function<void(engine::ScriptedHttpClient&)> ScriptHttp;
+    /// Plays the sign-in's prompts as a player would: after every frame, an
+    /// info popup that has finished opening is closed and the consent question
+    /// is answered with ConsentAnswer. Popup tests turn it off to drive the
+    /// popups themselves.
+    bool PlayPrompts = true;
+    bool ConsentAnswer = true;
 };
 
 class GameHarness {
@@ -51,6 +57,9 @@ public:
     bool RunUntil(const std::function<bool()>& condition, double timeoutSeconds = 30);
     /// Runs until the game scene is active (false on time-out).
     bool BootToGame(double timeoutSeconds = 30);
+    /// Runs until the game screen has finished its sign-in (its records are
+    /// loaded); with PlayPrompts the sign-in's popups are answered meanwhile.
+    bool RunUntilSignedIn(double timeoutSeconds = 30);
 
     void PressKey(engine::Key key);
     /// Presses and releases at a screen point (pixels, origin lower left).
@@ -69,8 +78,13 @@ public:
     /// The scripted HTTP client of the current run (after Boot).
     engine::ScriptedHttpClient& Http() { return *_http; }
     const std::filesystem::path& DataDir() const { return _dataDir; }
+    /// What PlayPrompts answered, in order: "Info:<key text>" or "Consent".
+    const std::vector<std::string>& PromptsPlayed() const { return _promptsPlayed; }
 
 private:
+    void Frame();
+    void PlayOpenPrompts();
+
     HarnessOptions _options;
     std::filesystem::path _dataDir;
     bool _ownsDataDir = false;
@@ -79,6 +93,7 @@ private:
     std::shared_ptr<engine::ScriptedGameServices> _games;
     std::shared_ptr<engine::ScriptedHttpClient> _http;
     std::unique_ptr<GameRun> _run;
+    std::vector<std::string> _promptsPlayed;
 };
 
 } // namespace tambrell::test

@@ -1,0 +1,327 @@
+// The popup canvas and the eight shared popups. Every popup is a full-screen
+// dimming overlay (it takes the pointer, so nothing beneath is pressed) and a
+// rounded panel that opens with a short scale-and-fade, on real time so that
+// it also opens while the game is paused.
+#include "content/Content.h"
+#include "content/Palette.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Font.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiBuilder.h"
+#include "popups/BonusPrizeSettings.h"
+#include "popups/PopupConflict.h"
+#include "popups/PopupConsent.h"
+#include "popups/PopupInfo.h"
+#include "popups/PopupNotification.h"
+#include "popups/PopupPauseGame.h"
+#include "popups/PopupRate.h"
+#include "popups/PopupSelection.h"
+#include "ui/TranslatedText.h"
+
+namespace tambrell::content {
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+using engine::ui::UiBuilder;
+using P = engine::AnimationClip::Property;
+using C = engine::Animator::Condition;
+
+constexpr float OVERLAY_ALPHA = 0.6f;
+constexpr float OPEN_SECONDS = 0.22f;
+constexpr float CLOSE_SECONDS = 0.16f;
+constexpr Vec2 BUTTON_SIZE{340, 124};
+
+constexpr engine::Color PANEL = palette::Cream;
+constexpr engine::Color INK = palette::Night;
+constexpr engine::Color SHADOW{0, 0, 0, 0.18f};
+constexpr engine::Color CONFIRM = palette::Felt;
+constexpr engine::Color REJECT = palette::Ball;
+
+/// The display font, opened once; empty (the default font) when it cannot be read.
+std::shared_ptr<engine::Font> DisplayFont() {
+    static std::shared_ptr<engine::Font> font = [] {
+        try {
+            return engine::Font::FromFile(TAMBRELL_SOURCE_DIR "/assets/fonts/Comfortaa-Bold.ttf");
+        } catch (const std::exception& e) {
+            engine::Log::Warning("[POPUP] display font not available, popups use the default font: {}", e.what());
+            return std::shared_ptr<engine::Font>();
+        }
+    }();
+    return font;
+}
+
+struct Clips {
+    std::shared_ptr<engine::AnimationClip> Closed, Open, Close;
+};
+
+const Clips& PopupClips() {
+    static const Clips clips = [] {
+        Clips c;
+        c.Closed = std::make_shared<engine::AnimationClip>("Closed");
+        c.Closed->Add("Overlay", P::Active, {{0, 0.0f}}).Add("Content", P::Active, {{0, 0.0f}});
+        c.Open = std::make_shared<engine::AnimationClip>("Open");
+        c.Open->Add("Overlay", P::Active, {{0, 1.0f}})
+            .Add("Content", P::Active, {{0, 1.0f}})
+            .Add("Overlay", P::Alpha, {{0, 0.0f}, {OPEN_SECONDS, OVERLAY_ALPHA}})
+            .Add("Content", P::Alpha, {{0, 0.0f}, {OPEN_SECONDS * 0.6f, 1.0f}})
+            .Add("Content", P::LocalScale,
+                 {{0, Vec3(0.82f)}, {OPEN_SECONDS * 0.7f, Vec3(1.04f)}, {OPEN_SECONDS, Vec3(1.0f)}});
+        c.Close = std::make_shared<engine::AnimationClip>("Close");
+        c.Close->Add("Overlay", P::Active, {{0, 1.0f}, {CLOSE_SECONDS, 0.0f}})
+            .Add("Content", P::Active, {{0, 1.0f}, {CLOSE_SECONDS, 0.0f}})
+            .Add("Overlay", P::Alpha, {{0, OVERLAY_ALPHA}, {CLOSE_SECONDS, 0.0f}})
+            .Add("Content", P::Alpha, {{0, 1.0f}, {CLOSE_SECONDS, 0.0f}})
+            .Add("Content", P::LocalScale, {{0, Vec3(1.0f)}, {CLOSE_SECONDS, Vec3(0.88f)}});
+        return c;
+    }();
+    return clips;
+}
+
+/// A label showing `key` (empty: nothing yet) in the display font.
+TranslatedText* Translated(UiBuilder& label, const std::string& key, float lineHeight, engine::Color color) {
+    label.LineHeight(lineHeight).Color(color);
+    auto* text = label.GetLabel();
+    text->font = DisplayFont();
+    text->bestFit = true;
+    auto& translated = label.Object().AddComponent<TranslatedText>();
+    translated.Key = key;
+    return &translated;
+}
+
+TranslatedText* Text(UiBuilder parent, const std::string& name, const std::string& key, Vec2 min, Vec2 max,
+                     float lineHeight, engine::Color color = INK) {
+    auto label = parent.Text(name, "");
+    label.Anchors(min, max);
+    return Translated(label, key, lineHeight, color);
+}
+
+/// A rounded button with its translated label; its first click handler is `onClick`.
+UiBuilder MakeButton(UiBuilder parent, const std::string& name, const std::string& key, engine::Color color,
+                     Vec2 anchor, Vec2 position, std::function<void()> onClick, TranslatedText** label = nullptr) {
+    auto button = parent.Button(name, "", std::move(onClick));
+    button.Fixed(anchor, BUTTON_SIZE, position).Color(color).Rounded(0.5f);
+    UiBuilder text(*button.Object().Find("Text"));
+    auto* t = Translated(text, key, 0.026f, palette::Cream);
+    if (label) *label = t;
+    return button;
+}
+
+/// The overlay, the panel and the animator shared by every popup; returns the panel.
+UiBuilder Frame(engine::SceneObject& root, PopupBase& popup, Vec2 panelSize) {
+    root.AddComponent<engine::RectTransform>();
+    auto b = engine::ui::Build(root);
+    auto overlay = b.Panel("Overlay").Color({0, 0, 0, OVERLAY_ALPHA}).Raycast(true);
+    auto panel = b.Panel("Content").Fixed({0.5f, 0.5f}, panelSize).Color(PANEL).Rounded(0.09f).Raycast(true);
+    popup.Overlay = engine::Ref<engine::SceneObject>(&overlay.Object());
+    popup.Content = engine::Ref<engine::SceneObject>(&panel.Object());
+
+    auto& anim = root.AddComponent<engine::Animator>();
+    anim.Mode = engine::Animator::UpdateMode::Real;
+    const Clips& clips = PopupClips();
+    anim.AddState("Closed", clips.Closed).AddState("Open", clips.Open).AddState("Close", clips.Close);
+    anim.AddTransition({"", "Open", {C::Integer("Event", engine::Animator::Compare::Equals, 1)}, false});
+    anim.AddTransition({"", "Close", {C::Integer("Event", engine::Animator::Compare::Equals, -1)}, false});
+    engine::Ref<PopupBase> self(&popup);
+    auto sync = [self] {
+        if (auto* p = self.Get()) p->Sync();
+    };
+    anim.OnClipEnd("Open", sync).OnClipEnd("Close", sync);
+    return panel;
+}
+
+/// The texts on the panel fade with it.
+void FadeTextsWith(engine::SceneObject& panel) {
+    auto* image = panel.GetComponent<engine::Image>();
+    std::function<void(engine::SceneObject&)> walk = [&](engine::SceneObject& o) {
+        if (auto* label = o.GetComponent<engine::Label>()) label->alphaSource = engine::Ref<engine::Image>(image);
+        for (std::size_t i = 0; i < o.ChildCount(); ++i) walk(*o.Child(i));
+    };
+    walk(panel);
+}
+
+template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
+
+// Above every scene's interface: the popups live in the persistent scene,
+// which draws first.
+constexpr int POPUP_SORT_ORDER = 10;
+
+void BuildCanvas(engine::SceneObject& root) { root.AddComponent<engine::Canvas>().SortOrder = POPUP_SORT_ORDER; }
+
+void BuildInfo(engine::SceneObject& root) {
+    auto& popup = root.AddComponent<PopupInfo>();
+    auto panel = Frame(root, popup, {900, 640});
+    engine::Ref<PopupInfo> self(&popup);
+    popup.TitleText = RefTo(Text(panel, "Title", "", {0.06f, 0.74f}, {0.94f, 0.94f}, 0.034f));
+    popup.InfoText = RefTo(Text(panel, "Message", "", {0.08f, 0.32f}, {0.92f, 0.74f}, 0.024f));
+    TranslatedText* label = nullptr;
+    auto close = MakeButton(panel, "CloseButton", "Popup/Ok", CONFIRM, {0.5f, 0.16f}, {0, 0},
+                            [self] { if (self) self->Close(); }, &label);
+    // The second label is the soft shadow under the first.
+    auto shadow = close.Text("Shadow", "");
+    shadow.Position({3, -4});
+    popup.CloseButtonText2 = RefTo(Translated(shadow, "Popup/Ok", 0.026f, SHADOW));
+    shadow.Object().SetSiblingIndex(0);
+    popup.CloseButtonText = RefTo(label);
+    popup.CloseButton = RefTo(close.GetButton());
+    popup.ButtonList = {popup.CloseButton};
+    FadeTextsWith(panel.Object());
+}
+
+void BuildPause(engine::SceneObject& root) {
+    auto& popup = root.AddComponent<PopupPauseGame>();
+    auto panel = Frame(root, popup, {820, 760});
+    engine::Ref<PopupPauseGame> self(&popup);
+    Text(panel, "Title", "Pause/Title", {0.06f, 0.72f}, {0.94f, 0.94f}, 0.04f);
+    // The game screen's listeners decide what resume and leave do; both close the menu first.
+    auto resume = MakeButton(panel, "ResumeButton", "Pause/Resume", CONFIRM, {0.5f, 0.46f}, {0, 0},
+                             [self] { if (self) self->Close(); });
+    auto leave = MakeButton(panel, "LeaveButton", "Pause/Leave", REJECT, {0.5f, 0.2f}, {0, 0},
+                            [self] { if (self) self->Close(); });
+    resume.Rect().SizeDelta = {520, 124};
+    leave.Rect().SizeDelta = {520, 124};
+    popup.ConfirmButton = RefTo(resume.GetButton());
+    popup.RejectButton = RefTo(leave.GetButton());
+    popup.CloseButton = popup.ConfirmButton;
+    popup.ButtonList = {popup.ConfirmButton, popup.RejectButton};
+    FadeTextsWith(panel.Object());
+}
+
+void BuildSelection(engine::SceneObject& root) {
+    auto& popup = root.AddComponent<PopupSelection>();
+    auto panel = Frame(root, popup, {900, 600});
+    engine::Ref<PopupSelection> self(&popup);
+    popup.QuestionText = RefTo(Text(panel, "Question", "", {0.08f, 0.36f}, {0.92f, 0.92f},
+                                    PopupSelection::DEFAULT_QUESTION_SIZE / 1920.0f));
+    popup.Positions = {Vec2{-200, 0}, Vec2{200, 0}};
+    auto close = [self] { if (self) self->Close(); };
+    TranslatedText* confirmText = nullptr;
+    TranslatedText* rejectText = nullptr;
+    auto confirm = MakeButton(panel, "ConfirmButton", "Popup/Yes", CONFIRM, {0.5f, 0.17f}, popup.Positions[1], close,
+                              &confirmText);
+    auto reject = MakeButton(panel, "RejectButton", "Popup/No", REJECT, {0.5f, 0.17f}, popup.Positions[0], close,
+                             &rejectText);
+    popup.ConfirmText = RefTo(confirmText);
+    popup.RejectText = RefTo(rejectText);
+    popup.ConfirmButton = RefTo(&confirm.Object());
+    popup.RejectButton = RefTo(&reject.Object());
+    popup.AnimatedButtonConfirm = RefTo(confirm.GetButton());
+    popup.AnimatedButtonReject = RefTo(reject.GetButton());
+    popup.CloseButton = popup.AnimatedButtonReject;
+    popup.ButtonList = {popup.AnimatedButtonConfirm, popup.AnimatedButtonReject};
+    FadeTextsWith(panel.Object());
+}
+
+void BuildNotification(engine::SceneObject& root) {
+    auto& popup = root.AddComponent<PopupNotification>();
+    auto panel = Frame(root, popup, {820, 760});
+    engine::Ref<PopupNotification> self(&popup);
+    popup.TitleText = RefTo(Text(panel, "Title", "Popup/YouGet", {0.06f, 0.78f}, {0.94f, 0.95f}, 0.038f));
+    auto icon = panel.Panel("Icon").Fixed({0.5f, 0.58f}, {190, 190}).Color(palette::Gold).Ellipse();
+    icon.Panel("Shine").Fixed({0.36f, 0.64f}, {54, 54}).Color({1, 1, 1, 0.45f}).Ellipse();
+    popup.Icon = RefTo(icon.GetImage());
+    popup.RewardText = RefTo(Text(panel, "Reward", "", {0.08f, 0.28f}, {0.92f, 0.42f}, 0.034f, palette::Deep));
+    TranslatedText* label = nullptr;
+    auto close = MakeButton(panel, "CloseButton", "Popup/Ok", CONFIRM, {0.5f, 0.13f}, {0, 0},
+                            [self] { if (self) self->Close(); }, &label);
+    popup.CloseButtonText = RefTo(label);
+    popup.CloseButton = RefTo(close.GetButton());
+    popup.ButtonList = {popup.CloseButton};
+    FadeTextsWith(panel.Object());
+}
+
+void BuildConflict(engine::SceneObject& root) {
+    auto& popup = root.AddComponent<PopupConflict>();
+    auto panel = Frame(root, popup, {940, 900});
+    engine::Ref<PopupConflict> self(&popup);
+    Text(panel, "Title", "Conflict/Title", {0.06f, 0.84f}, {0.94f, 0.96f}, 0.034f);
+    Text(panel, "Question", "Conflict/Question", {0.08f, 0.56f}, {0.92f, 0.84f}, 0.022f);
+    auto close = [self] { if (self) self->Close(); };
+    auto local = MakeButton(panel, "ButtonLocal", "Conflict/Local", CONFIRM, {0.27f, 0.14f}, {0, 0}, close);
+    auto server = MakeButton(panel, "ButtonServer", "Conflict/Server", palette::Deep, {0.73f, 0.14f}, {0, 0}, close);
+    popup.CoinTextLocal = RefTo(Text(panel, "CoinLocal", "", {0.06f, 0.26f}, {0.48f, 0.5f}, 0.034f, palette::Deep));
+    popup.CoinTextServer = RefTo(Text(panel, "CoinServer", "", {0.52f, 0.26f}, {0.94f, 0.5f}, 0.034f, palette::Deep));
+    popup.ButtonLocal = RefTo(local.GetButton());
+    popup.ButtonServer = RefTo(server.GetButton());
+    // No close control: the player has to choose one record.
+    popup.ButtonList = {popup.ButtonLocal, popup.ButtonServer};
+    FadeTextsWith(panel.Object());
+}
+
+void BuildBonus(engine::SceneObject& root) {
+    // Only the frame: the bonus game puts its boxes and prizes in "Prizes" and
+    // gives the popup its behaviour later.
+    auto& popup = root.AddComponent<BonusPrizeSettings>();
+    auto panel = Frame(root, popup, {940, 1100});
+    engine::Ref<BonusPrizeSettings> self(&popup);
+    Text(panel, "Title", "Bonus/Title", {0.06f, 0.86f}, {0.94f, 0.97f}, 0.04f, palette::BallShade);
+    Text(panel, "Hint", "Bonus/Pick", {0.08f, 0.78f}, {0.92f, 0.86f}, 0.024f);
+    panel.Node("Prizes").Anchors({0.06f, 0.2f}, {0.94f, 0.76f});
+    auto close = MakeButton(panel, "CloseButton", "Popup/Ok", CONFIRM, {0.5f, 0.1f}, {0, 0},
+                            [self] { if (self) self->Close(); });
+    popup.CloseButton = RefTo(close.GetButton());
+    popup.ButtonList = {popup.CloseButton};
+    FadeTextsWith(panel.Object());
+}
+
+void BuildRate(engine::SceneObject& root) {
+    auto& popup = root.AddComponent<PopupRate>();
+    auto panel = Frame(root, popup, {900, 640});
+    engine::Ref<PopupRate> self(&popup);
+    Text(panel, "Title", "Rate/Title", {0.06f, 0.74f}, {0.94f, 0.94f}, 0.036f);
+    Text(panel, "Message", "Rate/Question", {0.08f, 0.36f}, {0.92f, 0.74f}, 0.025f);
+    auto later = MakeButton(panel, "LaterButton", "Rate/Later", palette::Deep, {0.5f, 0.17f}, {-200, 0}, [self] {
+        if (!self) return;
+        self->ResetRate();
+        self->Close();
+    });
+    auto now = MakeButton(panel, "RateButton", "Rate/Now", CONFIRM, {0.5f, 0.17f}, {200, 0}, [self] {
+        if (!self) return;
+        self->ShowLinkGooglePlay();
+        self->Close();
+    });
+    popup.CloseButton = RefTo(later.GetButton());
+    popup.ButtonList = {popup.CloseButton, RefTo(now.GetButton())};
+    FadeTextsWith(panel.Object());
+}
+
+void BuildConsent(engine::SceneObject& root) {
+    auto& popup = root.AddComponent<PopupConsent>();
+    auto panel = Frame(root, popup, {900, 640});
+    engine::Ref<PopupConsent> self(&popup);
+    popup.QuestionText = RefTo(Text(panel, "Question", "", {0.08f, 0.36f}, {0.92f, 0.92f}, 0.026f));
+    auto answer = [self](bool isConsent) {
+        return [self, isConsent] {
+            if (!self) return;
+            self->SetConsent(isConsent);
+            self->Close();
+        };
+    };
+    auto no = MakeButton(panel, "NoButton", "Popup/No", REJECT, {0.5f, 0.17f}, {-200, 0}, answer(false));
+    auto yes = MakeButton(panel, "YesButton", "Popup/Yes", CONFIRM, {0.5f, 0.17f}, {200, 0}, answer(true));
+    // No close control: Escape must not dismiss the question without an answer.
+    popup.ButtonList = {RefTo(no.GetButton()), RefTo(yes.GetButton())};
+    FadeTextsWith(panel.Object());
+}
+
+} // namespace
+
+void RegisterPopups(engine::Engine& engine) {
+    auto& assets = engine.Assets();
+    assets.RegisterPrefab("PopupCanvas", BuildCanvas);
+    assets.RegisterPrefab("PopupInfo", BuildInfo);
+    assets.RegisterPrefab("PopupPauseGame", BuildPause);
+    assets.RegisterPrefab("PopupSelection", BuildSelection);
+    assets.RegisterPrefab("PopupNotification", BuildNotification);
+    assets.RegisterPrefab("PopupConflict", BuildConflict);
+    assets.RegisterPrefab("BonusPrizeSettings", BuildBonus);
+    assets.RegisterPrefab("PopupRate", BuildRate);
+    assets.RegisterPrefab("PopupConsent", BuildConsent);
+}
+
+} // namespace tambrell::content
