@@ -1,5 +1,8 @@
 #include "popups/PopupManager.h"
 
+#include "popups/PopupBase.h"
+#include "ui/PopupGate.h"
+
 #include "core/AddressableManager.h"
 #include "core/Manager.h"
 #include "popups/BonusPrizeSettings.h"
@@ -52,6 +55,10 @@ engine::Task<bool> PopupManager::LoadAssetAsync(AddressableManager& addressable)
         if (manager->Request) manager->Request->SetPopupNotifier(std::make_shared<PopupRequestNotifier>(service));
         if (manager->Login) manager->Login->SetPrompts(std::make_shared<PopupSignInPrompts>(service));
     }
+    // The navigation and the shot controls ask whether a popup holds the input.
+    PopupGate::SetPopupStateSource([] {
+        return PopupState{static_cast<int>(PopupBase::PopupStack().size()), PopupBase::AlredyTriggerClose()};
+    });
     co_return true;
 }
 

@@ -23,6 +23,8 @@
 #include "screens/GameScreen.h"
 #include "server/LoginManager.h"
 
+#include "ui/PopupGate.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -95,9 +97,11 @@ protected:
 
 TEST_F(PopupTest, EscapeClosesOnlyTheTopPopupAndWaitsForTheTransition) {
     int closedInfo = 0;
+    EXPECT_FALSE(PopupBlocksInput());
     PopupInfo* info = Popups().Info();
     info->SetKeyText("NoConnection").SetButtonListener([&] { ++closedInfo; }).Show();
     ASSERT_TRUE(h.RunUntil(Idle, 2));
+    EXPECT_TRUE(PopupBlocksInput()); // navigation and the shot controls hold off
     PopupSelection* question = Popups().Selection();
     question->SetQuestionText("Popup/ExitGame").Show();
 
@@ -116,6 +120,8 @@ TEST_F(PopupTest, EscapeClosesOnlyTheTopPopupAndWaitsForTheTransition) {
     EXPECT_FALSE(info->IsPopupActive());
     EXPECT_TRUE(Stack().empty());
     EXPECT_EQ(closedInfo, 1) << "Escape clicks the close button, so its listener runs";
+    ASSERT_TRUE(h.RunUntil(Idle, 2));
+    EXPECT_FALSE(PopupBlocksInput());
 
     // The next user starts from a reset popup: no listener of the last use, default texts.
     Popups().Info()->Show();
