@@ -5,6 +5,8 @@
 #include "core/Settings.h"
 #include "core/Singleton.h"
 #include "data/AnalyticsData.h"
+#include "devtools/DevFlags.h"
+#include "popups/PopupBase.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/net/CurlHttpClient.h"
 #include "engine/render/Renderer.h"
@@ -130,8 +132,13 @@ void GameRun::Start() {
 void GameRun::Frame() {
     _engine->RunFrame();
     ++_frames;
-    if (_bootSeconds < 0 && _engine->ActiveScene() && _engine->ActiveScene()->BuildIndex() == 1)
-        _bootSeconds = _engine->GetTime().GameTime();
+    bool inGame = _engine->ActiveScene() && _engine->ActiveScene()->BuildIndex() == 1;
+    if (_bootSeconds < 0 && inGame) _bootSeconds = _engine->GetTime().GameTime();
+    if (!_options.Language.empty()) DevFlags::ApplyLanguage(_options.Language);
+    if (!_options.ShowPopup.empty() && inGame) {
+        if (!_shownPopup) _shownPopup = engine::Ref<PopupBase>(DevFlags::ShowPopup(_options.ShowPopup));
+        else DevFlags::KeepOnTop(_shownPopup.Get());
+    }
 }
 
 bool GameRun::Finished() const {

@@ -21,6 +21,8 @@
 
 namespace tambrell {
 
+class PopupBase;
+
 struct RunOptions {
     bool Headless = false;
     std::optional<double> Seconds;
@@ -32,6 +34,10 @@ struct RunOptions {
     bool Television = false;
     std::string ReportFile;
     std::string ScreenshotFile;
+    /// Development aids: a shared popup shown over the game scene, and the
+    /// language forced for the run ("English", "Indonesian").
+    std::string ShowPopup;
+    std::string Language;
     /// The test harness puts scripted stand-ins here; empty: the desktop ones.
     std::shared_ptr<engine::DeviceService> Device;
     std::shared_ptr<engine::AnalyticsService> Analytics;
@@ -81,6 +87,7 @@ private:
     std::unique_ptr<engine::DataFolderLock> _lock;
     std::unique_ptr<engine::Engine> _engine;
     double _bootSeconds = -1;
+    engine::Ref<PopupBase> _shownPopup;
     long long _frames = 0;
     int _errorsAtStart = 0;
 };

@@ -1,5 +1,6 @@
 // tambrell: the game.
 #include "app/lib/GameRun.h"
+#include "devtools/DevFlags.h"
 #include "engine/core/Log.h"
 #include "engine/services/GameServices.h"
 
@@ -30,6 +31,11 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "warn", "error", "off"}));
     app.add_option("--report", options.ReportFile, "write a JSON report of the run to FILE at exit");
     app.add_option("--screenshot", options.ScreenshotFile, "write a PNG of the last frame to FILE at exit (window only)");
+    std::string showPopup, language;
+    app.add_option("--show-popup", showPopup,
+                   "development aid: open one of the shared popups over the game scene (Info, PauseGame, Selection, "
+                   "Notification, Conflict, BonusPrizeSettings, Rate, Consent)");
+    app.add_option("--language", language, "development aid: force the language (en or id)");
     bool achievements = false;
     app.add_flag("--achievements", achievements, "list the achievements the local game services keep, then exit");
     app.set_version_flag("--version", "tambrell 0.1.0");
@@ -41,6 +47,22 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         int code = app.exit(e);
         return (e.get_exit_code() == 0) ? code : 2;
+    }
+    if (!showPopup.empty()) {
+        options.ShowPopup = tambrell::DevFlags::PopupKey(showPopup);
+        if (options.ShowPopup.empty()) {
+            std::fprintf(stderr, "--show-popup: no shared popup is called \"%s\"\nRun with --help for more information.\n",
+                         showPopup.c_str());
+            return 2;
+        }
+    }
+    if (!language.empty()) {
+        options.Language = tambrell::DevFlags::LanguageName(language);
+        if (options.Language.empty()) {
+            std::fprintf(stderr, "--language: \"%s\" is not a language of the game (en, id)\nRun with --help for more information.\n",
+                         language.c_str());
+            return 2;
+        }
     }
     if (*secondsOpt) options.Seconds = seconds;
     if (*framesOpt) options.Frames = frames;

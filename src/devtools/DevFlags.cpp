@@ -1,0 +1,85 @@
+#include "devtools/DevFlags.h"
+
+#include "core/Manager.h"
+#include "data/DataSelf.h"
+#include "popups/BonusPrizeSettings.h"
+#include "popups/PopupBase.h"
+#include "popups/PopupConflict.h"
+#include "popups/PopupConsent.h"
+#include "popups/PopupInfo.h"
+#include "popups/PopupManager.h"
+#include "popups/PopupNotification.h"
+#include "popups/PopupPauseGame.h"
+#include "popups/PopupRate.h"
+#include "popups/PopupSelection.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tambrell {
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+}
+
+constexpr const char* KEYS[] = {"PopupInfo",         "PopupPauseGame", "PopupSelection", "PopupNotification",
+                                "PopupConflict",     "BonusPrizeSettings", "PopupRate",  "PopupConsent"};
+
+} // namespace
+
+std::string DevFlags::PopupKey(std::string_view kind) {
+    std::string k = Lower(kind);
+    for (const char* key : KEYS) {
+        std::string full = Lower(key);
+        std::string shortName = full.rfind("popup", 0) == 0 ? full.substr(5) : full;
+        if (k == full || k == shortName) return key;
+    }
+    if (k == "pause") return "PopupPauseGame";
+    if (k == "bonus") return "BonusPrizeSettings";
+    return {};
+}
+
+PopupBase* DevFlags::ShowPopup(const std::string& key) {
+    auto* manager = Manager::GetInstance();
+    auto* popups = manager ? manager->Popup : nullptr;
+    if (!popups || !popups->Canvas()) return nullptr;
+    auto raise = [](PopupBase* p) -> PopupBase* {
+        if (p) p->ActivatePopup();
+        return p;
+    };
+    if (key == "PopupInfo") return raise(popups->Info());
+    if (key == "PopupPauseGame") return raise(popups->Pause());
+    if (key == "PopupSelection") return raise(popups->Selection());
+    if (key == "PopupNotification") return raise(popups->Notification());
+    if (key == "PopupConflict") return raise(popups->Conflict());
+    if (key == "BonusPrizeSettings") return raise(popups->Bonus());
+    if (key == "PopupRate") return raise(popups->Rate());
+    if (key == "PopupConsent") return raise(popups->Consent());
+    return nullptr;
+}
+
+void DevFlags::KeepOnTop(PopupBase* popup) {
+    if (!popup) return;
+    auto stack = PopupBase::PopupStack();
+    if (stack.empty() || stack.back() != popup) popup->ActivatePopup();
+}
+
+std::string DevFlags::LanguageName(std::string_view code) {
+    std::string c = Lower(code);
+    if (c == "en" || c == "english") return "English";
+    if (c == "id" || c == "indonesian") return "Indonesian";
+    return {};
+}
+
+bool DevFlags::ApplyLanguage(const std::string& name) {
+    auto* data = DataSelf::GetInstance();
+    auto* loc = data ? data->Localization() : nullptr;
+    if (!loc) return false;
+    if (loc->Table.CurrentLanguage() == name) return true;
+    return loc->Table.SetLanguage(name);
+}
+
+} // namespace tambrell

@@ -1,0 +1,30 @@
+#pragma once
+// Development aids behind command-line flags: show one of the shared popups
+// over the game scene (for screenshots of each), and force the language.
+
+#include <string>
+#include <string_view>
+
+namespace tambrell {
+
+class PopupBase;
+
+struct DevFlags {
+    DevFlags() = delete;
+
+    /// The eight shared popups by asset key or short name ("PopupInfo",
+    /// "info", "Consent", ...); empty when none matches.
+    static std::string PopupKey(std::string_view kind);
+    /// Opens that popup with its default texts; null while the popups are
+    /// not loaded.
+    static PopupBase* ShowPopup(const std::string& key);
+    /// Opens it again above a popup that opened over it since.
+    static void KeepOnTop(PopupBase* popup);
+    /// "en"/"English", "id"/"Indonesian" (any case) -> the language's name;
+    /// empty when unknown.
+    static std::string LanguageName(std::string_view code);
+    /// Switches the current language; false while the translations are not loaded.
+    static bool ApplyLanguage(const std::string& name);
+};
+
+} // namespace tambrell
