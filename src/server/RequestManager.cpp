@@ -178,14 +178,18 @@ void RequestManager::PostGameManager(ExchangePtr exchange) {
     request.Headers.push_back({"Authorization", GetAuthString(Const::AUTH_USERNAME, Const::AUTH_PASSWORD)});
     engine::Log::Info("[SEND] Raw:" + WithoutTokens(plain).dump() + " \nCypher:" + body);
 
+    Send(exchange, std::move(request), &RequestManager::OnGameManagerReply);
+}
+
+void RequestManager::Send(const ExchangePtr& exchange, engine::HttpRequest request, ReplyHandler onReply) {
     auto* http = Http();
     if (!http) {
-        OnGameManagerReply(exchange, engine::HttpResponse::Failure(engine::HttpOutcome::NetworkError,
-                                                                   "no HTTP client is set up"));
+        (this->*onReply)(exchange, engine::HttpResponse::Failure(engine::HttpOutcome::NetworkError,
+                                                                 "no HTTP client is set up"));
         return;
     }
-    http->Post(std::move(request), [self = engine::Ref<RequestManager>(this), exchange](engine::HttpResponse r) {
-        if (self) self->OnGameManagerReply(exchange, r);
+    http->Post(std::move(request), [self = engine::Ref<RequestManager>(this), exchange, onReply](engine::HttpResponse r) {
+        if (auto* manager = self.Get()) (manager->*onReply)(exchange, r);
     });
 }
 
@@ -285,15 +289,7 @@ void RequestManager::PostContent(ExchangePtr exchange) {
         {"Authorization", GetAuthString(Const::AUTH_DOLU_USERNAME, Const::AUTH_DOLU_PASSWORD)});
     engine::Log::Info("[SEND] Raw:" + body);
 
-    auto* http = Http();
-    if (!http) {
-        OnContentReply(exchange, engine::HttpResponse::Failure(engine::HttpOutcome::NetworkError,
-                                                               "no HTTP client is set up"));
-        return;
-    }
-    http->Post(std::move(request), [self = engine::Ref<RequestManager>(this), exchange](engine::HttpResponse r) {
-        if (self) self->OnContentReply(exchange, r);
-    });
+    Send(exchange, std::move(request), &RequestManager::OnContentReply);
 }
 
 void RequestManager::OnContentReply(const ExchangePtr& exchange, const engine::HttpResponse& response) {

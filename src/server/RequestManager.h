@@ -40,6 +40,7 @@
 #include "core/Error.h"
 #include "data/RecordSchema.h"
 #include "engine/core/Object.h"
+#include "engine/net/HttpRequest.h"
 #include "engine/routine/Task.h"
 #include "server/RequestPopupNotifier.h"
 #include "server/WireRecords.h"
@@ -128,6 +129,10 @@ private:
 
     void PostGameManager(ExchangePtr exchange);
     void PostContent(ExchangePtr exchange);
+    using ReplyHandler = void (RequestManager::*)(const ExchangePtr&, const engine::HttpResponse&);
+    /// Hands the request to the HTTP client; the reply (or a failure when no
+    /// client is set up) goes to `onReply` while this service lives.
+    void Send(const ExchangePtr& exchange, engine::HttpRequest request, ReplyHandler onReply);
     void OnGameManagerReply(const ExchangePtr& exchange, const engine::HttpResponse& response);
     void OnContentReply(const ExchangePtr& exchange, const engine::HttpResponse& response);
     /// Both forms: routes reply data with code `e`. `refreshAllowed` only for
