@@ -1,0 +1,107 @@
+#pragma once
+// The table's active obstacles: a launcher with launches left this turn
+// catches a ball that touches it, spins its top to a random bearing and
+// throws the ball; a spent launcher is greyed and bounces balls like a wall.
+
+#include "core/Enum.h"
+#include "engine/core/Object.h"
+#include "engine/physics/CollisionListener.h"
+#include "engine/routine/Routine.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Animator;
+class Material;
+class MeshRenderer;
+} // namespace engine
+
+namespace tambrell {
+
+class Launcher;
+class TrailBasePooler;
+
+/// Looks of one launcher skin item.
+struct LauncherMaterial {
+    ItemId id = ItemId::SpinnerLauncher1;
+    std::shared_ptr<engine::Material> Skin;
+    std::shared_ptr<engine::Material> GraySkin;
+};
+
+class LauncherType : public engine::Component {
+public:
+    tambrell::LauncherSkin LauncherSkin = tambrell::LauncherSkin::Spinner;
+    engine::Ref<tambrell::Launcher> Launcher;
+    engine::Ref<engine::MeshRenderer> LauncherRenderer;
+    std::vector<tambrell::LauncherMaterial> LauncherMaterial;
+    int MaxLaunch = 0;
+    int LaunchNow = 0;
+
+    void SetSpinnerLauncher(int max);
+    void SetFireLauncher(int max);
+    void SetIceLauncher(int max);
+    void SetMaxLaunch(int max);
+    void ResetLaunch();
+    bool CanLaunch() const { return LaunchNow < MaxLaunch; }
+    void CheckLauncher();
+    /// Full-colour (true) or grey look of the equipped skin of this kind.
+    void SetSkinDefault(bool check);
+
+private:
+    void SetKind(tambrell::LauncherSkin kind, int max);
+};
+
+class Launcher : public engine::Component, public engine::CollisionListener {
+public:
+    engine::Ref<LauncherType> LauncherType;
+    tambrell::LauncherSkin LauncherSkin = tambrell::LauncherSkin::Spinner;
+    /// Triggers "bounce" and "rotate".
+    engine::Ref<engine::Animator> Animator;
+    /// The rotating top; carries the LauncherActive component and its trigger.
+    engine::Ref<engine::SceneObject> LauncherActive;
+    /// Direction pointer, carried by the top, shown while a ball is held.
+    engine::Ref<engine::SceneObject> Arrow;
+    engine::Ref<tambrell::TrailBasePooler> TrailBasePooler;
+
+    engine::Ref<engine::SceneObject> BallNow;
+    bool onLaunch = false;
+
+    /// Sets the kind and drops a held ball (its launcher flag cleared too).
+    void SetLauncher(tambrell::LauncherSkin skin);
+    /// Throws the held ball.
+    void launchBall(tambrell::LauncherSkin skin);
+
+    /// Lets go of a held ball without throwing it: its layer and launcher
+    /// flag are cleared and the spin stops (a stage reset, a parked launcher).
+    void ReleaseHeldBall();
+
+    void OnCollisionEnter(const engine::Collision& collision) override;
+
+private:
+    engine::Routine startLaunch(float time);
+
+    engine::RoutineHandle StartLauncher;
+};
+
+/// The trigger volume of a launcher's rotating top: notices a ball leaving.
+class LauncherActive : public engine::Component, public engine::CollisionListener {
+public:
+    /// The kind of the last throw; picks the sound when the ball leaves.
+    tambrell::LauncherSkin LauncherSkin = tambrell::LauncherSkin::Spinner;
+
+    void OnTriggerExit(engine::Collider& other) override;
+};
+
+/// Places and types every launcher of the table at the start of a stage.
+class LauncherPosition : public engine::Component {
+public:
+    std::vector<engine::Ref<engine::SceneObject>> LauncherLocation;
+    /// Off the table: where launchers a stage does not need are parked.
+    engine::Ref<engine::SceneObject> OuterTransfrom;
+
+    void RandomPositionLauncher(const std::vector<engine::Ref<LauncherType>>& LauncherObject, int spin, int fire,
+                                int ice, int maxlaunch);
+};
+
+} // namespace tambrell

@@ -1,0 +1,134 @@
+#pragma once
+// The referee of the table: sets a stage up from its row of the stage table,
+// keeps score and turn on the HUD, and drives the turn cycle after every shot
+// (fast-forward while the player only watches, rest detection, next turn or
+// the end of the stage). Owns pause and fast-forward through the time scale.
+
+#include "core/Enum.h"
+#include "engine/core/Object.h"
+#include "engine/routine/Routine.h"
+
+#include <array>
+#include <vector>
+
+namespace engine {
+class Animator;
+class Image;
+class Label;
+class Rigidbody;
+} // namespace engine
+
+namespace tambrell {
+
+class BallPower;
+class BouncyBallsSettings;
+class LauncherPosition;
+class LauncherType;
+class PositionBallSystem;
+class ScoreList;
+
+class StageSettings : public engine::Component {
+public:
+    struct MainGameUIRefs {
+        engine::Ref<engine::Image> ProgressScoreBar;
+        engine::Ref<engine::Label> TurnText, ScoreText, StageText;
+    };
+    struct BallCount {
+        BouncyBallSkin BallSkin = BouncyBallSkin::Metal;
+        int count = 0;
+    };
+    struct LauncherCount {
+        tambrell::LauncherSkin LauncherSkin = tambrell::LauncherSkin::Spinner;
+        int count = 0;
+    };
+    struct StageRules {
+        int MaxLaunch = 0;
+        int MaxTurn = 0;
+        int MaxScore = 0;
+        /// Metal, Bronze, Silver, Gold, Diamond, by position.
+        std::array<BallCount, 5> BallSettings{};
+        /// Spinner, Fire, Ice, by position.
+        std::array<LauncherCount, 3> LauncherSetting{};
+    };
+
+    /// A turn that has not come to rest after this much game time ends as if
+    /// at rest (logged as a warning and counted).
+    static constexpr float REST_SAFETY_SECONDS = 60;
+    static constexpr float FAST_TIME_SCALE = 6;
+
+    // Set in the scene.
+    engine::Ref<tambrell::ScoreList> ScoreList;
+    engine::Ref<engine::SceneObject> FastFowardButton;
+    engine::Ref<tambrell::LauncherPosition> LauncherPosition;
+    engine::Ref<tambrell::PositionBallSystem> PositionBallSystem;
+    /// Entry 0 the main ball, then the bouncy balls.
+    std::vector<engine::Ref<engine::Rigidbody>> BallBodies;
+    std::vector<engine::Ref<LauncherType>> LauncherObject;
+    engine::Ref<tambrell::BallPower> BallPower;
+    MainGameUIRefs MainGameUI;
+    // The field skin shown by the inventory (FieldInventory) comes with the
+    // inventory work; until then SetSkinStage leaves the field as it is.
+    /// Turn banner: trigger "show".
+    engine::Ref<engine::Animator> TurnBannerAnimator;
+    engine::Ref<engine::Label> TurnInfoText;
+    /// The table's extent: a ball found outside it is put back.
+    float TableHalfWidth = 17, TableNear = -16, TableFar = 40, TableFloorY = -2, TableCeilingY = 20;
+
+    StageRules Stage;
+
+    // Public state (the stage rules' own fields as the screen and tools read them).
+    bool _isOver = false;
+    float _stageNow = 1;
+    float _timeScaleNow = 1;
+    float _scoreNow = 0;
+    float _turnNow = 1;
+    int CheckAfter100lvl = 0;
+    bool _isGotoMenu = false;
+    float LastTimeScale = 1;
+    float LastTimeScaleUpdate = 1;
+    /// Counters for the run report.
+    int StuckTurns = 0;
+    int BallsEscaped = 0;
+
+    void SetStage(int stage, bool menu);
+    void SetStageSettings(int maxturn, int maxscore, int metal, int bronze, int silver, int gold, int diamond,
+                          int spin, int fire, int ice, int maxlaunch);
+    void RemakeStage();
+    void RandomBall();
+    void AddScore(int score);
+    void AddTurn();
+    void MainBallisLaunched();
+    bool CheckAllBallIsFinish();
+    bool CheckStage();
+    int GetDollar() const;
+    void ResetDollar();
+    void ReviveBall();
+    void SetPauseGame(bool check);
+    void SetFastGame(bool check);
+    bool CheckTimeScale() const;
+    void SetSkinStage();
+    void SetLauncherMaxLaunch(int MaxLaunch);
+
+    /// Whether the turn cycle is running (a shot is being played out).
+    bool IsTurnRunning() const { return static_cast<bool>(BallLaunch); }
+    const std::vector<engine::Ref<BouncyBallsSettings>>& OnlyBouncyBall() const { return _onlyBouncyBall; }
+
+protected:
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnFixedStep() override;
+
+private:
+    engine::Routine CheckBall();
+    engine::Routine StartCounting();
+    void RefreshHud();
+    void RestartCountdown();
+    /// Stops and puts back on the table every ball found outside it.
+    void KeepBallsOnTable();
+
+    engine::RoutineHandle BallLaunch;
+    engine::RoutineHandle WaitBall;
+    std::vector<engine::Ref<BouncyBallsSettings>> _onlyBouncyBall;
+};
+
+} // namespace tambrell
