@@ -11,7 +11,8 @@
 //                         the offscreen driver when there is no display, ended
 //                         with glFinish. Its CPU column is the main thread only
 //                         (the software GL driver draws on threads of its own);
-//                         the Time column is the wall clock.
+//                         the Time column is the wall clock. Argument: the
+//                         number of particles (0 gives the empty frame).
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -31,11 +32,11 @@ namespace {
 constexpr int PARTICLES = 1000;
 constexpr float FRAME = 1.0f / 60.0f;
 
-engine::ParticleSystem& AddSparks(engine::Engine& e) {
+engine::ParticleSystem& AddSparks(engine::Engine& e, int count = PARTICLES) {
     e.BeginBuild();
     auto& p = e.CreateObject("Sparks").AddComponent<engine::ParticleSystem>();
-    p.MaxParticles = PARTICLES;
-    p.EmissionRate = PARTICLES;
+    p.MaxParticles = count;
+    p.EmissionRate = static_cast<float>(count);
     p.StartLifetime = 1;
     p.SpreadAngle = 180;
     p.StartSpeedMin = 0.5f;
@@ -125,7 +126,7 @@ void BM_ParticleFrameGl(benchmark::State& state) {
     cam.GetTransform().LocalPosition = {0, 20, 0};
     cam.GetTransform().LocalRotation = glm::angleAxis(glm::radians(-90.0f), engine::Vec3(1, 0, 0));
     cam.AddComponent<engine::Camera>().OrthographicSize = 4;
-    auto& sparks = AddSparks(e);
+    auto& sparks = AddSparks(e, static_cast<int>(state.range(0)));
     Warm(sparks);
     e.RunFrame();
 
@@ -135,6 +136,7 @@ void BM_ParticleFrameGl(benchmark::State& state) {
     }
     state.counters["particles"] = sparks.ParticleCount();
 }
-BENCHMARK(BM_ParticleFrameGl)->Unit(benchmark::kMillisecond)->UseRealTime();
+// With no particles: the frame's fixed cost, to tell the particles' share.
+BENCHMARK(BM_ParticleFrameGl)->Arg(0)->Arg(PARTICLES)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
