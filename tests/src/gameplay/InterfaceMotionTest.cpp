@@ -271,7 +271,9 @@ TEST(ContainerTest, LaysOutARowThatNeverFoldsAndDoesNotCompound) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(cells[i]->SizeDelta.x, 100 * f.Grow, 1e-3);
             EXPECT_NEAR(cells[i]->AnchoredPosition.x, (100 * f.Grow + 30 * f.Shrink) * i + 20 * f.Grow, 1e-3);
-            if (i > 0) EXPECT_GT(cells[i]->AnchoredPosition.x, cells[i - 1]->AnchoredPosition.x + cells[i - 1]->SizeDelta.x);
+            if (i > 0) {
+                EXPECT_GT(cells[i]->AnchoredPosition.x, cells[i - 1]->AnchoredPosition.x + cells[i - 1]->SizeDelta.x);
+            }
         }
         auto& own = *row.GetComponent<engine::RectTransform>();
         EXPECT_NEAR(own.SizeDelta.x, 2 * 20 * f.Grow + 3 * 100 * f.Grow + 2 * 30 * f.Shrink, 1e-3);
