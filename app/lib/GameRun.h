@@ -38,6 +38,10 @@ struct RunOptions {
     /// language forced for the run ("English", "Indonesian").
     std::string ShowPopup;
     std::string Language;
+    /// Window size in pixels (also the screen size of a headless run); 0: the
+    /// default (portrait 540x960, television 960x540).
+    int WindowWidth = 0;
+    int WindowHeight = 0;
     /// The test harness puts scripted stand-ins here; empty: the desktop ones.
     std::shared_ptr<engine::DeviceService> Device;
     std::shared_ptr<engine::AnalyticsService> Analytics;

@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
                    "development aid: open one of the shared popups over the game scene (Info, PauseGame, Selection, "
                    "Notification, Conflict, BonusPrizeSettings, Rate, Consent)");
     app.add_option("--language", language, "development aid: force the language (en or id)");
+    std::string windowSize;
+    app.add_option("--window-size", windowSize, "window size in pixels as WIDTHxHEIGHT (default 540x960, 960x540 with --tv)");
     bool achievements = false;
     app.add_flag("--achievements", achievements, "list the achievements the local game services keep, then exit");
     app.set_version_flag("--version", "tambrell 0.1.0");
@@ -47,6 +49,18 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         int code = app.exit(e);
         return (e.get_exit_code() == 0) ? code : 2;
+    }
+    if (!windowSize.empty()) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(windowSize.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 ||
+            h < 64 || w > 8192 || h > 8192) {
+            std::fprintf(stderr, "--window-size: \"%s\" is not WIDTHxHEIGHT with each from 64 to 8192 pixels\nRun with --help for more information.\n",
+                         windowSize.c_str());
+            return 2;
+        }
+        options.WindowWidth = w;
+        options.WindowHeight = h;
     }
     if (!showPopup.empty()) {
         options.ShowPopup = tambrell::DevFlags::PopupKey(showPopup);
