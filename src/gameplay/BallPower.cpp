@@ -241,6 +241,9 @@ engine::Routine BallPower::ShootRoutine() {
 
 void BallPower::OnFixedStep() {
     if (!MainBallBody) return;
+    if (!BallCheckOnLauncher)
+        BallCheckOnLauncher = engine::Ref<tambrell::BallCheckOnLauncher>(
+            MainBallBody->Owner().GetComponent<tambrell::BallCheckOnLauncher>());
     if (BallCheckOnLauncher && BallCheckOnLauncher->OnLauncher) {
         _isConstant = false;
         return;

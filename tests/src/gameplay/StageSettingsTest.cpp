@@ -224,9 +224,12 @@ TEST(StageRest, ASetUpClearsTheFlagOfABallALauncherWasHolding) {
     ball.OnLauncher->SetBallInLauncher();
     launcher.onLaunch = true;
     launcher.BallNow = engine::Ref<engine::SceneObject>(ball.Object);
+    auto& stale = t.Bouncy[2]; // a flag left over with no launcher holding the ball
+    stale.OnLauncher->SetBallInLauncher();
     t.Stage->SetStage(1, false);
     EXPECT_FALSE(launcher.onLaunch);
     EXPECT_FALSE(ball.OnLauncher->OnLauncher) << "no trigger exit came; the set-up clears the flag";
+    EXPECT_FALSE(stale.OnLauncher->OnLauncher);
     t.RunFrames(2);
     EXPECT_TRUE(t.Stage->CheckAllBallIsFinish());
 }
