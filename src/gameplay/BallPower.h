@@ -11,6 +11,9 @@
 #include "engine/routine/Routine.h"
 
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -118,8 +121,9 @@ public:
     void SetActiveLine();
 
     /// Grades a power value (0..100): sets shootpower, shows the picture,
-    /// plays the sound, counts a perfect launch. Outside 0..100: nothing.
-    PowerBarImage GradePower(float value);
+    /// plays the sound, counts a perfect launch. Outside 0..100: nothing
+    /// changes and there is no grade.
+    std::optional<PowerBarImage> GradePower(float value);
     /// The aim update and its preview (sweep, polyline, marker).
     void SetDirectionBall();
     void SetPositionBall();
@@ -130,11 +134,16 @@ protected:
 
 private:
     engine::Routine ShootRoutine();
+    /// The aim marker over the screen point of a world point.
+    void MoveMarker(engine::Vec3 world);
+    /// Logs a missing scene piece once per piece.
+    void WarnMissing(const std::string& what);
 
     engine::RoutineHandle shootBall;
     float _defaultRotation = 0;
     float _rotasi = 0;
     engine::RaycastHit hit;
+    std::set<std::string> _warned;
 };
 
 } // namespace tambrell

@@ -3,12 +3,17 @@
 // device is a television, runs the sign-in sequence behind the loading
 // indicator, applies the frame-rate policy and then plays stage after stage
 // on the table. The menu, the game-over popup and the rest of the screen's
-// flow come with the game-screen work; until then GameOver settles only
-// what continuing needs (next stage on a win, a retry on a loss).
+// flow come with the game-screen work; until then this is a placeholder in
+// which GameOver settles only what continuing needs (dollars and the next
+// stage on a win, a retry on a loss) and starts the next stage after 2 s of
+// real time.
 
 #include "core/Enum.h"
 #include "core/ScreenBase.h"
 #include "engine/routine/Routine.h"
+
+#include <set>
+#include <string>
 
 namespace tambrell {
 
@@ -53,6 +58,13 @@ protected:
 private:
     engine::Routine ReturnTrailLater(engine::Ref<TrailSetting> trail);
     engine::Routine NextStageLater(bool won);
+    /// After sign-in: the score table, the player's current stage in play.
+    void OnLoginFinished();
+    /// Logs a missing scene piece once per piece.
+    void WarnMissing(const std::string& what);
+
+    engine::RoutineHandle _nextStage;
+    std::set<std::string> _warned;
 
     int _stagesWon = 0;
     int _stagesLost = 0;
