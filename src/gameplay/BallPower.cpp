@@ -1,5 +1,6 @@
 #include "gameplay/BallPower.h"
 
+#include "core/Const.h"
 #include "core/AudioManager.h"
 #include "core/Manager.h"
 #include "data/DataSelf.h"
@@ -28,7 +29,6 @@
 namespace tambrell {
 namespace {
 
-constexpr std::string_view PERFECT_LAUNCH_ACHIEVEMENT = "achievement_perfect_launch";
 constexpr int PERFECT_LAUNCH_COUNT = 100;
 constexpr float POWER_PER_SECOND = 100;
 constexpr double STRIKE_DELAY = 1.2;
@@ -217,7 +217,7 @@ std::optional<PowerBarImage> BallPower::GradePower(float value) {
                 manager->PlayerPref->SaveTable<UserData>(true);
             if (user->UserTotalPerfectLaunch >= PERFECT_LAUNCH_COUNT)
                 if (auto& games = GetEngine().GetPlatform().Games)
-                    games->ReportAchievement(std::string(PERFECT_LAUNCH_ACHIEVEMENT), 100);
+                    games->ReportAchievement(Const::ACHIEVEMENT_PERFECT_LAUNCH, 100);
         }
     }
     return grade;
