@@ -38,6 +38,9 @@ struct RunOptions {
     /// language forced for the run ("English", "Indonesian").
     std::string ShowPopup;
     std::string Language;
+    /// The bot plays the table (devtools/Autoplay) at this skill, 0..1.
+    bool Autoplay = false;
+    float AutoplaySkill = 0.7f;
     /// The test harness puts scripted stand-ins here; empty: the desktop ones.
     std::shared_ptr<engine::DeviceService> Device;
     std::shared_ptr<engine::AnalyticsService> Analytics;
