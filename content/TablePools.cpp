@@ -50,7 +50,7 @@ ParticleSystem& Particles(engine::SceneObject& parent, const std::string& name, 
     auto& ps = o.AddComponent<ParticleSystem>();
     ps.Looping = e.Loop;
     ps.Duration = e.Loop ? 1.0f : 1.0f;
-    ps.PlayOnEnable = false;
+    ps.PlayOnEnable = true;
     ps.EmissionRate = e.Rate;
     if (e.Burst > 0) ps.Bursts = {{0, e.Burst}};
     ps.MaxParticles = std::max(64, e.Burst * 2);
@@ -66,8 +66,8 @@ ParticleSystem& Particles(engine::SceneObject& parent, const std::string& name, 
     ps.ShapeRadius = e.Radius;
     ps.SimulationSpace = ParticleSystem::Space::World;
     ps.Blend = e.Additive ? ParticleSystem::BlendMode::Additive : ParticleSystem::BlendMode::Alpha;
-    // Over the balls (their tops are at y = 2).
-    o.GetTransform().LocalPosition = {0, 1.2f, 0};
+    // At the centre of what it follows: a ball turns as it rolls, and an
+    // emitter off its centre would circle with it.
     return ps;
 }
 
@@ -132,8 +132,9 @@ void BuildScoreLabel(engine::SceneObject& root) {
     auto& rect = root.AddComponent<engine::RectTransform>();
     rect.SetFixed({0, 0}, {260, 90});
     auto& label = root.AddComponent<engine::Label>();
-    label.color = palette::Cream;
-    label.lineHeight = 0.03f;
+    label.color = palette::TierGoldMark;
+    label.lineHeight = 0.027f;
+    label.font = DisplayFont();
     label.wrap = false;
     auto& score = root.AddComponent<ScoreDetection>();
     score.ScoreText = engine::Ref<engine::Label>(&label);
