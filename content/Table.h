@@ -116,6 +116,8 @@ std::shared_ptr<engine::Texture> FlashTexture();
 std::shared_ptr<engine::Texture> FastForwardTexture();
 /// A ring (outline of a ball) for the aim marker.
 std::shared_ptr<engine::Texture> RingTexture();
+/// A soft dark ring: the shade a ball casts round itself on the cloth.
+std::shared_ptr<engine::Texture> ShadeTexture();
 /// The display font of the table's texts (empty: the default font).
 std::shared_ptr<engine::Font> DisplayFont();
 

@@ -18,6 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/BouncyBalls.h"
 #include "gameplay/Launchers.h"
+#include "gameplay/Movers.h"
 #include "gameplay/StageSettings.h"
 
 #include <map>
@@ -123,6 +124,10 @@ void BuildLaunchers(engine::Scene& scene, Parts& parts) {
         auto& look = o.CreateChild("Body");
         look.GetTransform().LocalScale = BODY_SCALE;
         auto& renderer = look.AddComponent<engine::MeshRenderer>(cylinder, LauncherMaterial(ItemId::SpinnerLauncher1, false));
+        // The pad's sign turns slowly: a launcher looks alive.
+        auto& idle = look.AddComponent<RotateInfinite>();
+        idle.Type = RotateInfinite::Direction::Y;
+        idle.Speed = 45;
         auto& halo = o.CreateChild("Glow");
         halo.GetTransform().LocalPosition = {0, -0.97f, 0};
         halo.GetTransform().LocalScale = {5.2f, 1, 5.2f};

@@ -483,9 +483,10 @@ std::shared_ptr<engine::Texture> GradeTexture(PowerBarImage grade) {
 std::shared_ptr<engine::Texture> FlashTexture() {
     static auto t = Paint(64, 112, [](float u, float v) {
         float x = (u - 0.5f) * 2, y = (v - 0.5f) * 2;
+        // Round the frame only: the table in the middle stays clear.
         float edge = std::max(std::abs(x), std::abs(y));
-        float glow = Smooth(0.55f, 1.0f, edge);
-        return Color{1, 0.95f, 0.8f, glow};
+        float glow = Smooth(0.8f, 1.0f, edge) * 0.6f;
+        return Color{1, 0.8f, 0.3f, glow};
     });
     return t;
 }
@@ -499,6 +500,14 @@ std::shared_ptr<engine::Texture> FastForwardTexture() {
         };
         float a = std::max(tri(0.08f), tri(0.5f));
         return Color{1, 1, 1, a};
+    });
+    return t;
+}
+
+std::shared_ptr<engine::Texture> ShadeTexture() {
+    static auto t = Paint(64, 64, [](float u, float v) {
+        float r = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2;
+        return Color{0, 0.05f, 0.03f, 0.5f * (1 - Smooth(0.6f, 1.0f, r))};
     });
     return t;
 }

@@ -76,7 +76,7 @@ engine::Ref<ParticleSystem> RefTo(ParticleSystem& ps) { return engine::Ref<Parti
 void BuildTrail(engine::SceneObject& root) {
     auto& t = root.AddComponent<TrailSetting>();
     // The three trail items: a cool comet, a warm sparkle, a green wake.
-    t.Trail.Trail1 = RefTo(Particles(root, "Trail1", {Color::Hex(0xBFF4FF, 0.85f), Color::Hex(0x3A86FF, 0), 110}));
+    t.Trail.Trail1 = RefTo(Particles(root, "Trail1", {Color::Hex(0xBFF4FF, 0.9f), Color::Hex(0x3A86FF, 0), 120, 0, 0.5f, 0.2f, 0.8f, 0.8f, 1.3f, 0.15f}));
     t.Trail.Trail2 = RefTo(Particles(root, "Trail2",
                                      {Color::Hex(0xFFE29A, 0.9f), Color::Hex(0xFF5D8F, 0), 90, 0, 0.5f, 0.6f, 1.6f,
                                       0.3f, 0.6f, 0.1f, 0.7f}));
@@ -133,7 +133,7 @@ void BuildScoreLabel(engine::SceneObject& root) {
     rect.SetFixed({0, 0}, {260, 90});
     auto& label = root.AddComponent<engine::Label>();
     label.color = palette::TierGoldMark;
-    label.lineHeight = 0.027f;
+    label.lineHeight = 0.022f;
     label.font = DisplayFont();
     label.wrap = false;
     auto& score = root.AddComponent<ScoreDetection>();
