@@ -49,7 +49,7 @@ ParticleSystem& Particles(engine::SceneObject& parent, const std::string& name, 
     auto& o = parent.CreateChild(name);
     auto& ps = o.AddComponent<ParticleSystem>();
     ps.Looping = e.Loop;
-    ps.Duration = e.Loop ? 1.0f : 1.0f;
+    ps.Duration = 1;
     ps.PlayOnEnable = true;
     ps.EmissionRate = e.Rate;
     if (e.Burst > 0) ps.Bursts = {{0, e.Burst}};
