@@ -63,6 +63,11 @@ void PlaySound(Enum::Sound sound) {
 
 } // namespace
 
+void BallPower::WarnMissing(const std::string& what) {
+    if (!_warned.insert(what).second) return;
+    engine::Log::Warning("shot controls on '{}': no {}", Owner().Path(), what);
+}
+
 // --- the small components ---------------------------------------------------------
 
 void PowerImageSettings::SetPowerImage(PowerBarImage power) {
@@ -229,10 +234,10 @@ engine::Routine BallPower::ShootRoutine() {
         MainBallBody->WakeUp();
         MainBallBody->AddImpulse(shootpower * shootDirection);
     } else {
-        engine::Log::Warning("shot controls on '{}': no main ball body to strike", Owner().Path());
+        WarnMissing("main ball body; nothing is struck");
     }
     if (StageSettings) StageSettings->MainBallisLaunched();
-    else engine::Log::Warning("shot controls on '{}': no stage rules to tell of the shot", Owner().Path());
+    else WarnMissing("stage rules; no turn follows the shot");
     _isConstant = true;
     co_await engine::WaitSeconds{CONSTANT_SPEED_SECONDS};
     _isConstant = false;
@@ -241,6 +246,9 @@ engine::Routine BallPower::ShootRoutine() {
 
 void BallPower::OnFixedStep() {
     if (!MainBallBody) return;
+    if (!BallCheckOnLauncher)
+        BallCheckOnLauncher = engine::Ref<tambrell::BallCheckOnLauncher>(
+            MainBallBody->Owner().GetComponent<tambrell::BallCheckOnLauncher>());
     if (BallCheckOnLauncher && BallCheckOnLauncher->OnLauncher) {
         _isConstant = false;
         return;
