@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "core/Singleton.h"
 #include "data/AnalyticsData.h"
+#include "devtools/Autoplay.h"
 #include "devtools/DevFlags.h"
 #include "popups/PopupBase.h"
 #include "engine/audio/AudioDevice.h"
@@ -139,6 +140,7 @@ void GameRun::Frame() {
     bool inGame = _engine->ActiveScene() && _engine->ActiveScene()->BuildIndex() == 1;
     if (_bootSeconds < 0 && inGame) _bootSeconds = _engine->GetTime().GameTime();
     if (!_options.Language.empty()) DevFlags::ApplyLanguage(_options.Language);
+    if (_options.Autoplay && inGame) Autoplay::Attach(*_engine, _options.AutoplaySkill);
     if (!_options.ShowPopup.empty() && inGame) {
         if (!_shownPopup) _shownPopup = engine::Ref<PopupBase>(DevFlags::ShowPopup(_options.ShowPopup));
         else DevFlags::KeepOnTop(_shownPopup.Get());

@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     app.add_option("--language", language, "development aid: force the language (en or id)");
     std::string windowSize;
     app.add_option("--window-size", windowSize, "window size in pixels as WIDTHxHEIGHT (default 540x960, 960x540 with --tv)");
+    app.add_flag("--autoplay", options.Autoplay,
+                 "development aid: a bot plays the table through touches and clicks (windowed or --headless)");
+    app.add_option("--autoplay-skill", options.AutoplaySkill, "the bot's skill, 0 (wild) to 1 (true aim, perfect power); default 0.7")
+        ->check(CLI::Range(0.0f, 1.0f));
     bool achievements = false;
     app.add_flag("--achievements", achievements, "list the achievements the local game services keep, then exit");
     app.set_version_flag("--version", "tambrell 0.1.0");
