@@ -343,9 +343,16 @@ std::vector<std::uint8_t> TextCoverage(const std::string& text, int pixelSize, i
 /// reads by its shape as well as by its colour.
 std::shared_ptr<engine::Texture> Badge(const std::string& word, Color fill, Color ink, int stars) {
     constexpr int W = 512, H = 160;
-    int tw = 0, th = 0;
-    auto text = TextCoverage(word, 84, tw, th);
-    int textX = (W - tw) / 2 + (stars > 0 ? 36 : 0), textY = (H - th) / 2;
+    // The word sits between the stars and the pill's right end; long words
+    // are set smaller rather than run over the edge.
+    const int left = stars > 0 ? 112 : 40, right = W - 40;
+    int tw = 0, th = 0, size = 84;
+    auto text = TextCoverage(word, size, tw, th);
+    while (tw > right - left && size > 40) {
+        size -= 4;
+        text = TextCoverage(word, size, tw, th);
+    }
+    int textX = left + (right - left - tw) / 2, textY = (H - th) / 2;
     return Paint(W, H, [&](float u, float v) {
         float x = u * W, y = v * H;
         // Rounded rectangle (pill) with a drop shadow and a light outline.
