@@ -6,6 +6,8 @@
 #include "engine/ui/RectTransform.h"
 #include "gameplay/InterfaceMotion.h"
 
+#include "WindowFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,8 +16,7 @@
 using namespace engine;
 
 TEST(ContainerResizeTest, ALandscapeResizeLaysTheRowOutAgain) {
-    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    window_test::UseOffscreenDriverWithoutDisplay();
     EngineConfig config;
     config.Headless = false;
     config.WindowWidth = 270;

@@ -8,6 +8,8 @@
 #include "engine/render/TextRenderer.h"
 #include "engine/ui/Label.h"
 
+#include "WindowFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,26 +19,13 @@ using namespace engine;
 
 namespace {
 
-class RichTextDrawTest : public ::testing::Test {
+class RichTextDrawTest : public window_test::WindowFixture {
 protected:
+    RichTextDrawTest() : WindowFixture(320, 240) {}
+
     void SetUp() override {
-        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        EngineConfig config;
-        config.Headless = false;
-        config.WindowWidth = 320;
-        config.WindowHeight = 240;
-        engine = std::make_unique<Engine>(config);
-        try {
-            engine->OpenWindow();
-        } catch (const std::exception& e) {
-            GTEST_SKIP() << "no GL context: " << e.what();
-        }
-        engine->SetVSyncCount(0);
-        engine->GetRenderer()->ClearColor = {0, 0, 0, 1};
-        engine->RegisterScene(0, {"Text", [](Scene&) {}, {}});
-        engine->LoadScene(0);
-        engine->AddRenderHook([this] { pixels = engine->GetRenderer()->ReadPixels(width, height); });
+        WindowFixture::SetUp();
+        if (IsSkipped()) return;
         label = &engine->CreateObject("Label").AddComponent<Label>();
         label->lineHeight = 0.1f;
         label->wrap = false;
@@ -74,10 +63,7 @@ protected:
         return c;
     }
 
-    std::unique_ptr<Engine> engine;
     Label* label = nullptr;
-    std::vector<std::uint8_t> pixels;
-    int width = 0, height = 0;
 };
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "gameplay/BallPower.h"
 #include "gameplay/StageSettings.h"
 
+#include "WindowFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,8 +52,7 @@ struct Frame {
 };
 
 TEST(TableDrawTest, TheTableInPlayShowsItsBallsBetweenTheScoreStripAndTheShotControls) {
-    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    window_test::UseOffscreenDriverWithoutDisplay();
     auto dir = std::filesystem::temp_directory_path() / ("tambrell-table-draw-" + std::to_string(::getpid()));
     tambrell::RunOptions options;
     options.DataDir = (dir / "data").string();
