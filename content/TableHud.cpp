@@ -90,11 +90,13 @@ engine::Animator& PopAnimator(engine::SceneObject& holder, const std::string& tr
 }
 
 void BuildScoreStrip(UiBuilder hud, StageSettings& stage) {
+    // The texts stay empty until the first stage is set up (after sign-in),
+    // so the strip never shows made-up numbers behind the first popups.
     auto strip = hud.Node("ScoreStrip").Anchors({0, TOP_STRIP}, {1, 1});
 
     auto stagePill = strip.Panel("StagePill").Anchors({0.035f, 0.52f}, {0.36f, 0.9f}).Color(palette::Deep).Rounded(0.5f);
     stagePill.GetImage()->RaycastTarget = false;
-    stage.MainGameUI.StageText = RefTo(GameText(stagePill, "StageText", "STAGE 1", 0.024f, palette::Cream));
+    stage.MainGameUI.StageText = RefTo(GameText(stagePill, "StageText", "", 0.024f, palette::Cream));
 
     auto turnPill = strip.Panel("TurnPill").Anchors({0.64f, 0.52f}, {0.965f, 0.9f}).Color(palette::Deep).Rounded(0.5f);
     turnPill.GetImage()->RaycastTarget = false;
@@ -102,7 +104,7 @@ void BuildScoreStrip(UiBuilder hud, StageSettings& stage) {
     caption.Anchors({0.06f, 0}, {0.42f, 1});
     Font(caption, 0.017f, palette::Sky);
     auto value = turnPill.Node("Value").Anchors({0.38f, 0}, {0.96f, 1});
-    stage.MainGameUI.TurnText = RefTo(GameText(value, "TurnText", "1 / 1", 0.024f, palette::Cream));
+    stage.MainGameUI.TurnText = RefTo(GameText(value, "TurnText", "", 0.024f, palette::Cream));
 
     // Shown while the table runs fast.
     auto fast = strip.Panel("FastForward").Anchors({0.405f, 0.52f}, {0.595f, 0.9f}).Color(palette::Gold).Rounded(0.5f);
@@ -125,7 +127,7 @@ void BuildScoreStrip(UiBuilder hud, StageSettings& stage) {
     fill.GetImage()->FillAmount = 0;
     fill.GetImage()->RaycastTarget = false;
     stage.MainGameUI.ProgressScoreBar = RefTo(fill.GetImage());
-    stage.MainGameUI.ScoreText = RefTo(GameText(bar, "ScoreText", "0 / 0", 0.021f, palette::Cream));
+    stage.MainGameUI.ScoreText = RefTo(GameText(bar, "ScoreText", "", 0.021f, palette::Cream));
 }
 
 void BuildTurnBanner(UiBuilder hud, StageSettings& stage) {
