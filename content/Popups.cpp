@@ -3,6 +3,7 @@
 // rounded panel that opens with a short scale-and-fade, on real time so that
 // it also opens while the game is paused.
 #include "content/Content.h"
+#include "content/Fonts.h"
 #include "content/Palette.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -47,19 +48,6 @@ constexpr engine::Color INK = palette::Night;
 constexpr engine::Color SHADOW{0, 0, 0, 0.18f};
 constexpr engine::Color CONFIRM = palette::Felt;
 constexpr engine::Color REJECT = palette::Ball;
-
-/// The display font, opened once; empty (the default font) when it cannot be read.
-std::shared_ptr<engine::Font> DisplayFont() {
-    static std::shared_ptr<engine::Font> font = [] {
-        try {
-            return engine::Font::FromFile(TAMBRELL_SOURCE_DIR "/assets/fonts/Comfortaa-Bold.ttf");
-        } catch (const std::exception& e) {
-            engine::Log::Warning("[POPUP] display font not available, popups use the default font: {}", e.what());
-            return std::shared_ptr<engine::Font>();
-        }
-    }();
-    return font;
-}
 
 struct Clips {
     std::shared_ptr<engine::AnimationClip> Closed, Open, Close;

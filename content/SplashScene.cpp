@@ -1,6 +1,7 @@
 // The splash scene: a night-blue background, the logo (a glossy ball over the
 // title bar), the boot controller, and the process-exit component.
 #include "content/Content.h"
+#include "content/Fonts.h"
 #include "content/Palette.h"
 #include "core/Enum.h"
 #include "core/IapApplicationQuitTempFix.h"
@@ -48,6 +49,7 @@ void BuildSplash(engine::Scene& scene) {
     Shape(logoObject, "TitleBar", palette::Gold, S::Rounded, {0.18f, 0.4f}, {0.82f, 0.47f}, &logo).cornerRadius = 0.5f;
     auto& title = logoObject.CreateChild("Title").AddComponent<engine::Label>();
     title.text = "TAMBRELL";
+    title.font = DisplayFont();
     title.color = palette::Night;
     title.lineHeight = 0.045f;
     title.anchorMin = {0.18f, 0.4f};

@@ -5,6 +5,7 @@
 // x = +-16.5, z = -16 and z = 34; the main ball starts at (0, 1, -12); the
 // camera looks straight down with +z up the screen.
 
+#include "content/Fonts.h"
 #include "core/Enum.h"
 #include "engine/math/Math.h"
 
@@ -118,7 +119,6 @@ std::shared_ptr<engine::Texture> FastForwardTexture();
 std::shared_ptr<engine::Texture> RingTexture();
 /// A soft dark ring: the shade a ball casts round itself on the cloth.
 std::shared_ptr<engine::Texture> ShadeTexture();
-/// The display font of the table's texts (empty: the default font).
-std::shared_ptr<engine::Font> DisplayFont();
+using content::DisplayFont;
 
 } // namespace tambrell::content::table

@@ -387,17 +387,6 @@ std::shared_ptr<engine::Texture> Badge(const std::string& word, Color fill, Colo
 
 // --- public ------------------------------------------------------------------------------
 
-std::shared_ptr<engine::Font> DisplayFont() {
-    static std::shared_ptr<engine::Font> font = [] {
-        try {
-            return engine::Font::FromFile(TAMBRELL_SOURCE_DIR "/assets/fonts/Comfortaa-Bold.ttf");
-        } catch (const std::exception& e) {
-            engine::Log::Warning("[TABLE] display font not available, the grade pictures fall back: {}", e.what());
-            return engine::Font::Default();
-        }
-    }();
-    return font;
-}
 
 
 std::shared_ptr<engine::Material> TierMaterial(BouncyBallSkin tier) {
