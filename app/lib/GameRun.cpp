@@ -6,6 +6,8 @@
 #include "core/Singleton.h"
 #include "data/AnalyticsData.h"
 #include "devtools/DevFlags.h"
+#include "gameplay/StageSettings.h"
+#include "screens/GameScreen.h"
 #include "popups/PopupBase.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/net/CurlHttpClient.h"
@@ -85,6 +87,7 @@ void GameRun::Start() {
         config.WindowHeight = 540;
     }
     SingletonBase::ResetForNewRun();
+    DevFlags::SetStartStage(_options.StartStage);
     engine::Log::SetDiagnosticsEnabled(true);
     _errorsAtStart = static_cast<int>(engine::Log::ErrorCount());
     try {
@@ -187,6 +190,30 @@ nlohmann::json GameRun::Report() const {
     auto& http = _engine->GetPlatform().Http;
     r["requestsSent"] = http ? http->RequestsSent() : 0;
     r["headless"] = _options.Headless;
+    // The table's state; zeros while the game scene is not up.
+    int stage = 0, turn = 0, target = 0, won = 0, lost = 0, escaped = 0, stuck = 0;
+    double score = 0;
+    auto* screen = scene && scene->BuildIndex() == 1 ? GameScreen::Current() : nullptr;
+    if (screen) {
+        won = screen->StagesWon();
+        lost = screen->StagesLost();
+        if (auto* rules = screen->StageSettings.Get()) {
+            stage = static_cast<int>(rules->_stageNow);
+            turn = static_cast<int>(rules->_turnNow);
+            score = rules->_scoreNow;
+            target = rules->Stage.MaxScore;
+            escaped = rules->BallsEscaped;
+            stuck = rules->StuckTurns;
+        }
+    }
+    r["stage"] = stage;
+    r["turn"] = turn;
+    r["score"] = static_cast<long long>(score);
+    r["targetScore"] = target;
+    r["stagesWon"] = won;
+    r["stagesLost"] = lost;
+    r["ballsEscaped"] = escaped;
+    r["stuckTurns"] = stuck;
     return r;
 }
 

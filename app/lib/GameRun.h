@@ -38,6 +38,10 @@ struct RunOptions {
     /// language forced for the run ("English", "Indonesian").
     std::string ShowPopup;
     std::string Language;
+    /// Development aid: the run plays from this stage (the player's
+    /// CurrentStage is set to it before the first stage is set up); 0 keeps
+    /// the player's own.
+    int StartStage = 0;
     /// The test harness puts scripted stand-ins here; empty: the desktop ones.
     std::shared_ptr<engine::DeviceService> Device;
     std::shared_ptr<engine::AnalyticsService> Analytics;
