@@ -11,6 +11,7 @@
 #include "engine/routine/Routine.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -118,8 +119,9 @@ public:
     void SetActiveLine();
 
     /// Grades a power value (0..100): sets shootpower, shows the picture,
-    /// plays the sound, counts a perfect launch. Outside 0..100: nothing.
-    PowerBarImage GradePower(float value);
+    /// plays the sound, counts a perfect launch. Outside 0..100: nothing
+    /// changes and there is no grade.
+    std::optional<PowerBarImage> GradePower(float value);
     /// The aim update and its preview (sweep, polyline, marker).
     void SetDirectionBall();
     void SetPositionBall();
@@ -130,6 +132,8 @@ protected:
 
 private:
     engine::Routine ShootRoutine();
+    /// The aim marker over the screen point of a world point.
+    void MoveMarker(engine::Vec3 world);
 
     engine::RoutineHandle shootBall;
     float _defaultRotation = 0;

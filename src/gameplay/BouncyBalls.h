@@ -12,6 +12,7 @@
 #include "engine/routine/Routine.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -48,7 +49,7 @@ public:
     engine::PhysicsMaterial PhysicDefaultBall;
     engine::PhysicsMaterial PhysicIceBall;
     std::shared_ptr<engine::Material> IceSkin, FireSkin;
-    engine::Ref<TrailBasePooler> TrailBasePooler;
+    engine::Ref<tambrell::TrailBasePooler> TrailBasePooler;
     engine::Ref<engine::MeshRenderer> currentRenderer;
     engine::Ref<engine::SphereCollider> _thisCollider;
 
@@ -56,7 +57,7 @@ public:
     ItemId MainBallSkin = ItemId::Ball0;
     BouncyBallSkin RateBall = BouncyBallSkin::Metal;
     tambrell::BallEffectSettings BallEffectSettings = tambrell::BallEffectSettings::Default;
-    engine::Ref<TrailSetting> TrailSetting;
+    engine::Ref<tambrell::TrailSetting> TrailSetting;
 
     void SetBallSkin(BouncyBallSkin skin);
     /// The main ball's tier follows the skin item's gacha tier.
@@ -81,6 +82,7 @@ private:
 
     engine::RoutineHandle _LauncherEffect;
     std::shared_ptr<engine::Material> _ballMaterialNow;
+    bool _warnedNoTrailPool = false;
 };
 
 /// The particle trail that follows a ball: the equipped trail item's on the
@@ -98,8 +100,16 @@ public:
     void SetMainballToDefault(BouncyBallsSettings& ball);
     void SetBallTransformFire(BouncyBallsSettings& ball);
     void SetBallTransformIce(BouncyBallsSettings& ball);
-    /// Hands the trail back through the game screen (it lingers 1 s first).
+    /// Hands the trail back through the game screen (it lingers 1 s first);
+    /// without a screen, straight back to the pool it came from.
     void ReturnParticles();
+
+private:
+    void Attach(BouncyBallsSettings& ball);
+    void Place(BouncyBallsSettings& ball);
+
+    /// The pool this trail was last taken from (its parent when handed out).
+    engine::Ref<TrailBasePooler> _pool;
 };
 
 /// A one-second burst of particles at a hit.

@@ -19,8 +19,10 @@ class MeshRenderer;
 
 namespace tambrell {
 
+class BallCheckOnLauncher;
 class Launcher;
 class TrailBasePooler;
+class TrailSetting;
 
 /// Looks of one launcher skin item.
 struct LauncherMaterial {
@@ -54,7 +56,7 @@ private:
 
 class Launcher : public engine::Component, public engine::CollisionListener {
 public:
-    engine::Ref<LauncherType> LauncherType;
+    engine::Ref<tambrell::LauncherType> LauncherType;
     tambrell::LauncherSkin LauncherSkin = tambrell::LauncherSkin::Spinner;
     /// Triggers "bounce" and "rotate".
     engine::Ref<engine::Animator> Animator;
@@ -79,9 +81,16 @@ public:
     void OnCollisionEnter(const engine::Collision& collision) override;
 
 private:
+    static constexpr unsigned WARN_NO_TYPE = 1, WARN_NO_TOP = 2, WARN_NO_TRAILS = 4, WARN_NO_ARROW = 8;
+
+    void Catch(engine::SceneObject& ball, BallCheckOnLauncher& check);
+    void Bounce(engine::SceneObject& ball);
     engine::Routine startLaunch(float time);
+    TrailSetting* TakeTrail();
+    void WarnOnce(unsigned bit, const char* what);
 
     engine::RoutineHandle StartLauncher;
+    unsigned _warned = 0;
 };
 
 /// The trigger volume of a launcher's rotating top: notices a ball leaving.

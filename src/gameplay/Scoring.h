@@ -70,6 +70,22 @@ public:
     void ResetTotalCollision() { _totalCollision = 0; }
 
     void OnCollisionEnter(const engine::Collision& collision) override;
+
+private:
+    static constexpr unsigned WARN_NO_BALL = 1, WARN_NO_LABELS = 2, WARN_NO_STAGE = 4;
+
+    /// This ball's settings: the scene's reference, else the ones on its own object.
+    tambrell::BouncyBallsSettings* Ball();
+    /// A label from the pool, placed at this ball's screen position (inactive).
+    ScoreDetection* TakeLabel();
+    void AddPoints(int points);
+    void BallHit();
+    void WallHit();
+    /// The burning ball's blast on a ball hit.
+    void Blast();
+    void WarnOnce(unsigned bit, const char* what);
+
+    unsigned _warned = 0;
 };
 
 } // namespace tambrell

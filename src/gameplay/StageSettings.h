@@ -6,9 +6,13 @@
 
 #include "core/Enum.h"
 #include "engine/core/Object.h"
+#include "engine/math/Math.h"
 #include "engine/routine/Routine.h"
 
 #include <array>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -125,10 +129,21 @@ private:
     void RestartCountdown();
     /// Stops and puts back on the table every ball found outside it.
     void KeepBallsOnTable();
+    /// Where a ball found at `outside` goes back: the nearest point inside,
+    /// else its own spot of the stage's layout, else any free point.
+    engine::Vec3 FreeSpotFor(engine::Rigidbody& body, engine::Vec3 outside);
+    /// The rest wait's safety net: every ball stopped, asleep, let go.
+    void ForceRest();
+    bool IsHeldByLauncher(const engine::SceneObject& ball) const;
+    void FillOnlyBouncyBall();
+    /// Logs a missing scene piece once per piece.
+    void WarnMissing(const std::string& what);
 
     engine::RoutineHandle BallLaunch;
     engine::RoutineHandle WaitBall;
     std::vector<engine::Ref<BouncyBallsSettings>> _onlyBouncyBall;
+    std::map<const engine::Rigidbody*, engine::Vec3> _layoutSpots;
+    std::set<std::string> _warned;
 };
 
 } // namespace tambrell

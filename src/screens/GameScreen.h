@@ -3,8 +3,10 @@
 // device is a television, runs the sign-in sequence behind the loading
 // indicator, applies the frame-rate policy and then plays stage after stage
 // on the table. The menu, the game-over popup and the rest of the screen's
-// flow come with the game-screen work; until then GameOver settles only
-// what continuing needs (next stage on a win, a retry on a loss).
+// flow come with the game-screen work; until then this is a placeholder in
+// which GameOver settles only what continuing needs (dollars and the next
+// stage on a win, a retry on a loss) and starts the next stage after 2 s of
+// real time.
 
 #include "core/Enum.h"
 #include "core/ScreenBase.h"
@@ -53,6 +55,10 @@ protected:
 private:
     engine::Routine ReturnTrailLater(engine::Ref<TrailSetting> trail);
     engine::Routine NextStageLater(bool won);
+    /// After sign-in: the score table, the player's current stage in play.
+    void OnLoginFinished();
+
+    engine::RoutineHandle _nextStage;
 
     int _stagesWon = 0;
     int _stagesLost = 0;
