@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 using namespace tambrell::sim;
@@ -59,6 +60,9 @@ int main(int argc, char** argv) {
         for (int run = 0; run < o.Runs; ++run)
             specs.push_back({stage, run, o.Skill, AttemptSeed(o.Seed, stage, run), o.Dt, o.TimeLimitSeconds});
 
+    // A worker interrupted (Ctrl-C, kill) ends at once; left to SDL, the signal
+    // would only quit the attempt in play and the worker would go on.
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     bool tty = isatty(STDERR_FILENO);
     auto began = std::chrono::steady_clock::now();
     auto outcome = RunInWorkers(specs, o.Jobs, [tty](int done, int total) {
