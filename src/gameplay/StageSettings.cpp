@@ -294,18 +294,21 @@ engine::Routine StageSettings::CheckBall() {
     co_await engine::WaitSeconds{4};
     RestartCountdown();
     co_await engine::WaitSeconds{2};
+    // Polled once per frame. (Plain frame waits rather than a condition wait:
+    // g++ 12 destroys a co_await temporary holding a capturing lambda twice.)
     const double restWaitStart = time.GameTime();
-    co_await engine::WaitUntil{[this, &time, restWaitStart] {
-        if (CheckAllBallIsFinish()) return true;
-        if (time.GameTime() - restWaitStart < REST_SAFETY_SECONDS) return false;
-        ForceRest();
-        return true;
-    }};
+    while (!CheckAllBallIsFinish()) {
+        if (time.GameTime() - restWaitStart >= REST_SAFETY_SECONDS) {
+            ForceRest();
+            break;
+        }
+        co_await engine::NextFrame{};
+    }
     StopRoutine(WaitBall);
     WaitBall = {};
     SetFastGame(false);
     if (FastFowardButton) FastFowardButton->SetActive(false);
-    co_await engine::WaitUntil{[&time] { return time.TimeScale() == 1; }};
+    while (time.TimeScale() != 1) co_await engine::NextFrame{};
     if (CheckStage()) {
         co_await engine::WaitSeconds{1};
         bool won = _scoreNow >= static_cast<float>(Stage.MaxScore);
