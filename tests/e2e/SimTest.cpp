@@ -46,7 +46,7 @@ std::string Slurp(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-Outcome Run(const std::string& binary, const std::string& args) {
+Outcome RunBinary(const std::string& binary, const std::string& args) {
     Folder f;
     std::string cmd = binary + " " + args + " >" + (f.Path / "out").string() + " 2>" + (f.Path / "err").string();
     int status = std::system(cmd.c_str());
@@ -82,7 +82,7 @@ TEST(SimTest, BadArgumentsAreRefusedNamingTheFlag) {
         {TAMBRELL_GAME_BINARY, "--headless --frames 1 --stage -4", "--stage"},
     };
     for (const auto& c : cases) {
-        auto r = Run(c.binary, c.args);
+        auto r = RunBinary(c.binary, c.args);
         EXPECT_EQ(r.Code, 2) << c.args << "\n" << r.Err;
         EXPECT_NE(r.Err.find(c.says), std::string::npos) << c.args << "\n" << r.Err;
         EXPECT_EQ(r.Out, "") << c.args;
@@ -94,7 +94,7 @@ TEST(SimTest, BadArgumentsAreRefusedNamingTheFlag) {
 // on one worker gives the same attempts.
 TEST(SimTest, TinyRunAggregatesItsAttemptsWhateverTheWorkers) {
     const std::string args = "--stages 1-2 --runs 2 --seed 11 --json --attempts --jobs ";
-    auto two = Run(TAMBRELL_SIM_BINARY, args + "2");
+    auto two = RunBinary(TAMBRELL_SIM_BINARY, args + "2");
     ASSERT_EQ(two.Code, 0) << two.Err;
     auto j = nlohmann::json::parse(two.Out);
     EXPECT_TRUE(j["failures"].empty()) << j["failures"].dump();
@@ -133,7 +133,7 @@ TEST(SimTest, TinyRunAggregatesItsAttemptsWhateverTheWorkers) {
     }
     EXPECT_NE(attempts[0]["seed"], attempts[1]["seed"]);
 
-    auto one = Run(TAMBRELL_SIM_BINARY, args + "1");
+    auto one = RunBinary(TAMBRELL_SIM_BINARY, args + "1");
     ASSERT_EQ(one.Code, 0) << one.Err;
     auto again = nlohmann::json::parse(one.Out)["attempts"];
     ASSERT_EQ(again.size(), attempts.size());
