@@ -1,27 +1,30 @@
-// The game scene. So far: the screen controller over the table's felt.
+// The game scene: the table seen from above, its balls and launchers, the
+// stage rules, the shot controls and the interface over them.
 #include "content/Content.h"
-#include "content/Palette.h"
+#include "content/Table.h"
 #include "core/Enum.h"
 #include "engine/core/Engine.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Image.h"
-#include "screens/GameScreen.h"
+#include "gameplay/Scoring.h"
+#include "gameplay/StageSettings.h"
 
 namespace tambrell::content {
 namespace {
 
 void BuildGame(engine::Scene& scene) {
-    auto& root = scene.CreateObject("GameScreen");
-    root.AddComponent<engine::Canvas>();
-    auto& edge = root.CreateChild("TableEdge").AddComponent<engine::Image>();
-    edge.color = palette::FeltEdge;
-    auto& felt = root.CreateChild("Felt").AddComponent<engine::Image>();
-    felt.color = palette::Felt;
-    felt.shape = engine::Image::Shape::Rounded;
-    felt.cornerRadius = 0.06f;
-    felt.anchorMin = {0.04f, 0.03f};
-    felt.anchorMax = {0.96f, 0.97f};
-    root.AddComponent<GameScreen>();
+    table::Parts parts;
+    table::BuildGeometry(scene, parts);
+    table::BuildPools(scene, parts);
+    auto& rules = scene.CreateObject("StageSettings");
+    parts.Stage = &rules.AddComponent<StageSettings>();
+    parts.Stage->ScoreList = engine::Ref<ScoreList>(parts.Scores);
+    // A ball found outside the rails is put back on the table.
+    parts.Stage->TableHalfWidth = table::WALL_INNER_X;
+    parts.Stage->TableNear = table::WALL_NEAR_Z;
+    parts.Stage->TableFar = table::WALL_FAR_Z;
+    table::BuildBalls(scene, parts);
+    table::BuildLaunchers(scene, parts);
+    table::BuildShot(scene, parts);
+    table::BuildHud(scene, parts);
 }
 
 } // namespace
