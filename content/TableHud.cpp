@@ -246,12 +246,19 @@ void BuildHud(engine::Scene& scene, Parts& parts) {
     hit.imageHit = RefTo(flash.GetImage());
     parts.Flash = &hit;
 
-    // Where the aimed ball would touch first (moved there by the shot).
-    auto marker = ui.Panel("Marker").Fixed({0, 0}, {BALL_ON_SCREEN * 1.15f, BALL_ON_SCREEN * 1.15f}).Color(palette::Gold);
-    marker.GetImage()->Sprite = RingTexture();
-    marker.GetImage()->RaycastTarget = false;
-    marker.Object().SetActive(false);
-    power.ObjectLine.BallObject = RefTo(&marker.Object());
+    // Where the aimed ball would touch first. The shot moves it by its
+    // anchors (fractions of the screen), so it has no RectTransform.
+    auto& markerObject = root.CreateChild("Marker");
+    auto& marker = markerObject.AddComponent<engine::Image>();
+    marker.color = palette::Gold;
+    marker.Sprite = RingTexture();
+    marker.RaycastTarget = false;
+    marker.preserveAspect = 1;
+    constexpr Vec2 half{BALL_ON_SCREEN * 0.6f / 1080, BALL_ON_SCREEN * 0.6f / 1920};
+    marker.anchorMin = Vec2(0.5f) - half;
+    marker.anchorMax = Vec2(0.5f) + half;
+    markerObject.SetActive(false);
+    power.ObjectLine.BallObject = RefTo(&markerObject);
 
     auto hud = ui.Node("MainGameUI");
     parts.Hud = &hud.Object();

@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "core/Singleton.h"
 #include "data/AnalyticsData.h"
+#include "devtools/Autoplay.h"
 #include "devtools/DevFlags.h"
 #include "gameplay/StageSettings.h"
 #include "screens/GameScreen.h"
@@ -138,6 +139,7 @@ void GameRun::Frame() {
     bool inGame = _engine->ActiveScene() && _engine->ActiveScene()->BuildIndex() == 1;
     if (_bootSeconds < 0 && inGame) _bootSeconds = _engine->GetTime().GameTime();
     if (!_options.Language.empty()) DevFlags::ApplyLanguage(_options.Language);
+    if (_options.Autoplay && inGame) Autoplay::Attach(*_engine, _options.AutoplaySkill);
     if (!_options.ShowPopup.empty() && inGame) {
         if (!_shownPopup) _shownPopup = engine::Ref<PopupBase>(DevFlags::ShowPopup(_options.ShowPopup));
         else DevFlags::KeepOnTop(_shownPopup.Get());

@@ -42,6 +42,9 @@ struct RunOptions {
     /// CurrentStage is set to it before the first stage is set up); 0 keeps
     /// the player's own.
     int StartStage = 0;
+    /// The bot plays the table (devtools/Autoplay) at this skill, 0..1.
+    bool Autoplay = false;
+    float AutoplaySkill = 0.7f;
     /// The test harness puts scripted stand-ins here; empty: the desktop ones.
     std::shared_ptr<engine::DeviceService> Device;
     std::shared_ptr<engine::AnalyticsService> Analytics;

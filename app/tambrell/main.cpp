@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
     int startStage = 0;
     auto* stageOpt = app.add_option("--stage", startStage,
                                     "development aid: play from stage N (sets the player's current stage)");
+    app.add_flag("--autoplay", options.Autoplay,
+                 "development aid: a bot plays the table through touches and clicks (windowed or --headless)");
+    app.add_option("--autoplay-skill", options.AutoplaySkill, "the bot's skill, 0 (wild) to 1 (true aim, perfect power); default 0.7")
+        ->check(CLI::Range(0.0f, 1.0f));
     bool achievements = false;
     app.add_flag("--achievements", achievements, "list the achievements the local game services keep, then exit");
     app.set_version_flag("--version", "tambrell 0.1.0");

@@ -276,9 +276,10 @@ void Launcher::launchBall(tambrell::LauncherSkin skin) {
             engine::Vec3 here = GetTransform().Position();
             engine::Vec3 v{0};
             if (auto* arrow = Arrow.Get()) v = arrow->GetTransform().Position() - here;
-            else {
-                // The arrow rides on the top, so the top's bearing is the throw's.
-                WarnOnce(WARN_NO_ARROW, "has no arrow; it throws along its top's bearing");
+            if (glm::length(v) == 0) {
+                // No arrow, or one standing at the launcher's centre, gives no
+                // bearing; the arrow rides on the top, so the top's is the same.
+                WarnOnce(WARN_NO_ARROW, "has no arrow off its centre; it throws along its top's bearing");
                 engine::Quat facing = LauncherActive ? LauncherActive->GetTransform().Rotation() : GetTransform().Rotation();
                 v = facing * engine::Vec3{0, 0, 1};
             }
