@@ -82,4 +82,74 @@ void FastForwardStep(benchmark::State& state) {
 
 BENCHMARK(FastForwardStep)->Unit(benchmark::kMillisecond);
 
+/// One attempt at stage `state.range(0)` at the simulator's frame time; the
+/// iteration time is the stage alone (set-up to end), not the boot.
+void WholeStage(benchmark::State& state) {
+    engine::Log::SetLevel(engine::LogLevel::Error);
+    int stage = static_cast<int>(state.range(0));
+    double gameSeconds = 0, realSeconds = 0, frames = 0;
+    std::uint64_t seed = 1;
+    for (auto _ : state) {
+        std::string folder = (std::filesystem::temp_directory_path() / "tambrell-bench-XXXXXX").string();
+        if (!mkdtemp(folder.data())) {
+            state.SkipWithError("no temporary folder");
+            return;
+        }
+        RunOptions o;
+        o.Headless = true;
+        o.Dt = 0.1;
+        o.Seed = seed++;
+        o.DataDir = folder;
+        o.StartStage = stage;
+        o.Autoplay = true;
+        o.AutoplaySkill = 0.5;
+        auto device = std::make_shared<engine::ScriptedDevice>();
+    // Game services present and signing in: the sign-in asks nothing but the
+    // data-consent question, which the bot answers.
+    device->GameServices = true;
+    o.Device = device;
+        o.Analytics = std::make_shared<engine::ScriptedAnalyticsService>();
+        o.Games = std::make_shared<engine::ScriptedGameServices>();
+        o.MakeHttp = [](engine::MainThreadQueue& queue) {
+            return std::static_pointer_cast<engine::HttpClient>(std::make_shared<engine::ScriptedHttpClient>(queue));
+        };
+        GameRun run(o);
+        run.Start();
+        auto& time = run.Engine().GetTime();
+        auto setUp = [&] {
+            auto* screen = GameScreen::Current();
+            auto* rules = screen ? screen->StageSettings.Get() : nullptr;
+            return rules && rules->Stage.MaxScore > 0 && !rules->_isGotoMenu &&
+                   static_cast<int>(rules->_stageNow) == stage;
+        };
+        auto ended = [] {
+            auto* screen = GameScreen::Current();
+            return screen && screen->StagesWon() + screen->StagesLost() > 0;
+        };
+        while (!setUp() && time.GameTime() < 300) run.Frame();
+        if (!setUp()) {
+            state.SkipWithError("the stage was not set up");
+            return;
+        }
+        double start = time.GameTime();
+        long long startFrame = static_cast<long long>(time.FrameCount());
+        auto began = std::chrono::steady_clock::now();
+        while (!ended() && time.GameTime() - start < 1800) run.Frame();
+        double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        state.SetIterationTime(real);
+        realSeconds += real;
+        gameSeconds += time.GameTime() - start;
+        frames += static_cast<double>(static_cast<long long>(time.FrameCount()) - startFrame);
+        run.Engine().Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["gameSeconds"] = gameSeconds / n;
+    state.counters["frames"] = frames / n;
+    state.counters["speedup"] = realSeconds > 0 ? gameSeconds / realSeconds : 0;
+}
+
+BENCHMARK(WholeStage)->Arg(1)->Arg(50)->Arg(100)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 } // namespace

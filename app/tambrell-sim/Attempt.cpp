@@ -110,9 +110,13 @@ AttemptResult RunAttempt(const AttemptSpec& spec) {
     o.DataDir = folder.Path().string();
     o.StartStage = spec.Stage;
     o.Autoplay = true;
-    o.AutoplaySkill = spec.Skill;
+    o.AutoplaySkill = static_cast<float>(spec.Skill);
     // The scripted stand-ins: nothing leaves the process and nothing is kept.
-    o.Device = std::make_shared<engine::ScriptedDevice>();
+    auto device = std::make_shared<engine::ScriptedDevice>();
+    // Game services present and signing in: the sign-in asks nothing but the
+    // data-consent question, which the bot answers.
+    device->GameServices = true;
+    o.Device = device;
     o.Analytics = std::make_shared<engine::ScriptedAnalyticsService>();
     o.Games = std::make_shared<engine::ScriptedGameServices>();
     o.MakeHttp = [](engine::MainThreadQueue& queue) {

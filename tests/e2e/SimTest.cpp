@@ -116,8 +116,9 @@ TEST(SimTest, TinyRunAggregatesItsAttemptsWhateverTheWorkers) {
             EXPECT_GE(a["turns"].get<int>(), 1) << a.dump();
             EXPECT_GT(a["gameSeconds"].get<double>(), 0) << a.dump();
             // A stage ends won exactly when the score reached the target.
-            if (!a["timedOut"].get<bool>())
+            if (!a["timedOut"].get<bool>()) {
                 EXPECT_EQ(a["won"].get<bool>(), a["score"].get<long long>() >= a["target"].get<int>()) << a.dump();
+            }
             wins += a["won"].get<bool>();
             timeouts += a["timedOut"].get<bool>();
             turns += a["turns"].get<int>();
