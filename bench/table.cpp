@@ -82,11 +82,13 @@ void FastForwardStep(benchmark::State& state) {
 
 BENCHMARK(FastForwardStep)->Unit(benchmark::kMillisecond);
 
-/// One attempt at stage `state.range(0)` at the simulator's frame time; the
-/// iteration time is the stage alone (set-up to end), not the boot.
+/// One attempt at stage `state.range(0)` with frames of `state.range(1)`
+/// milliseconds; the iteration time is the stage alone (set-up to end), not
+/// the boot.
 void WholeStage(benchmark::State& state) {
     engine::Log::SetLevel(engine::LogLevel::Error);
     int stage = static_cast<int>(state.range(0));
+    double dt = static_cast<double>(state.range(1)) / 1000.0;
     double gameSeconds = 0, realSeconds = 0, frames = 0;
     std::uint64_t seed = 1;
     for (auto _ : state) {
@@ -97,7 +99,7 @@ void WholeStage(benchmark::State& state) {
         }
         RunOptions o;
         o.Headless = true;
-        o.Dt = 0.1;
+        o.Dt = dt;
         o.Seed = seed++;
         o.DataDir = folder;
         o.StartStage = stage;
@@ -150,6 +152,11 @@ void WholeStage(benchmark::State& state) {
     state.counters["speedup"] = realSeconds > 0 ? gameSeconds / realSeconds : 0;
 }
 
-BENCHMARK(WholeStage)->Arg(1)->Arg(50)->Arg(100)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeStage)
+    ->ArgsProduct({{1, 50, 100}, {17, 100}})
+    ->ArgNames({"stage", "dtMs"})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -139,7 +139,8 @@ void GameRun::Frame() {
     bool inGame = _engine->ActiveScene() && _engine->ActiveScene()->BuildIndex() == 1;
     if (_bootSeconds < 0 && inGame) _bootSeconds = _engine->GetTime().GameTime();
     if (!_options.Language.empty()) DevFlags::ApplyLanguage(_options.Language);
-    if (_options.Autoplay && inGame) Autoplay::Attach(*_engine, _options.AutoplaySkill);
+    // Attach searches the scene's components: only until the bot is there.
+    if (_options.Autoplay && inGame && !_bot) _bot = engine::Ref<Autoplay>(Autoplay::Attach(*_engine, _options.AutoplaySkill));
     if (!_options.ShowPopup.empty() && inGame) {
         if (!_shownPopup) _shownPopup = engine::Ref<PopupBase>(DevFlags::ShowPopup(_options.ShowPopup));
         else DevFlags::KeepOnTop(_shownPopup.Get());

@@ -21,6 +21,7 @@
 
 namespace tambrell {
 
+class Autoplay;
 class PopupBase;
 
 struct RunOptions {
@@ -95,6 +96,7 @@ private:
     std::unique_ptr<engine::Engine> _engine;
     double _bootSeconds = -1;
     engine::Ref<PopupBase> _shownPopup;
+    engine::Ref<Autoplay> _bot;
     long long _frames = 0;
     int _errorsAtStart = 0;
 };

@@ -16,7 +16,7 @@ struct AttemptSpec {
     double Skill = 0.5;
     /// The run's seed (see AttemptSeed).
     std::uint64_t Seed = 0;
-    double Dt = 0.1;
+    double Dt = 1.0 / 30.0;
     double TimeLimitSeconds = 30 * 60;
 };
 

@@ -21,8 +21,10 @@ struct SimOptions {
     std::uint64_t Seed = 0;
     /// Game time an attempt may take before it is stopped and counted.
     double TimeLimitSeconds = 30 * 60;
-    /// Frame time of the headless runs.
-    double Dt = 0.1;
+    /// Frame time of the headless runs. At 1/30 s the win rates match those
+    /// at the game's own 1/60 s; at 0.05 s and 0.1 s the bot's timing of the
+    /// power bar coarsens and the win rates drop by 3 to 6 points.
+    double Dt = 1.0 / 30.0;
     bool Json = false;
     /// Also lists every attempt in the JSON output.
     bool Attempts = false;

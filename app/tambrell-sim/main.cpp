@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     app.add_option("--seed", o.Seed, "seed of the simulation; the same seed gives the same results");
     app.add_option("--time-limit", minutes, "game-time limit of one attempt in minutes (default 30)")
         ->check(CLI::Range(0.01, 1e6));
-    app.add_option("--dt", o.Dt, "frame time of the headless runs in seconds (default 0.1)")
+    app.add_option("--dt", o.Dt, "frame time of the headless runs in seconds (default 1/30)")
         ->check(CLI::Range(0.0001, 0.1));
     app.add_flag("--json", o.Json, "print JSON instead of a table");
     app.add_flag("--attempts", o.Attempts, "with --json, also list every attempt");
