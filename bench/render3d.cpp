@@ -35,6 +35,7 @@ void BM_TableFrame(benchmark::State& state) {
         return;
     }
     e.SetVSyncCount(0);
+    e.SetTargetFrameRate(0); // no sleeping out the rest of a 60 Hz frame
     e.RegisterScene(0, {"Bench", [](engine::Scene&) {}, {}});
     e.LoadScene(0);
 

@@ -2,6 +2,7 @@
 // when there is no display). "steady" texts stay the same, so every label is
 // a cache hit; "changing" gives every label a new text each frame (a screen
 // full of running counters), so every label is laid out and uploaded again.
+// "rich" puts a coloured run in every text (the RGBA path of the text cache).
 // Each frame ends with glFinish, so the GPU's share is counted too.
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -32,12 +33,13 @@ std::unique_ptr<engine::Engine> OpenEngine(benchmark::State& state) {
         return nullptr;
     }
     e->SetVSyncCount(0);
+    e->SetTargetFrameRate(0); // no sleeping out the rest of a 60 Hz frame
     e->RegisterScene(0, {"Bench", [](engine::Scene&) {}, {}});
     e->LoadScene(0);
     return e;
 }
 
-std::vector<engine::Label*> AddLabels(engine::Engine& e, int count) {
+std::vector<engine::Label*> AddLabels(engine::Engine& e, int count, bool rich) {
     std::vector<engine::Label*> labels;
     for (int i = 0; i < count; ++i) {
         auto& l = e.CreateObject("Label").AddComponent<engine::Label>();
@@ -46,7 +48,8 @@ std::vector<engine::Label*> AddLabels(engine::Engine& e, int count) {
         l.anchorMin = {x, y};
         l.anchorMax = {x + 0.5f, y + 0.04f};
         l.lineHeight = 0.025f;
-        l.text = "Stage " + std::to_string(i + 1) + " · 1 234 €";
+        l.text = rich ? "Stage <color=#ffcc00>" + std::to_string(i + 1) + "</color> · 1 234 €"
+                      : "Stage " + std::to_string(i + 1) + " · 1 234 €";
         labels.push_back(&l);
     }
     return labels;
@@ -55,14 +58,16 @@ std::vector<engine::Label*> AddLabels(engine::Engine& e, int count) {
 void BM_FrameWithLabels(benchmark::State& state) {
     auto e = OpenEngine(state);
     if (!e) return;
-    auto labels = AddLabels(*e, static_cast<int>(state.range(0)));
+    bool rich = state.range(2) != 0;
+    auto labels = AddLabels(*e, static_cast<int>(state.range(0)), rich);
     bool changing = state.range(1) != 0;
     long frame = 0;
     e->RunFrame(); // first uploads outside the timing
     for (auto _ : state) {
         if (changing) {
             ++frame;
-            for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->text = "Score " + std::to_string(frame * 100 + i);
+            for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->text = rich ? "Score <color=#ffcc00>" + std::to_string(frame * 100 + i) + "</color>"
+                                        : "Score " + std::to_string(frame * 100 + i);
         }
         e->RunFrame();
         engine::gl::Finish();
@@ -73,8 +78,10 @@ void BM_FrameWithLabels(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_FrameWithLabels)
-    ->ArgNames({"labels", "changing"})
-    ->Args({0, 0})
-    ->Args({50, 0})
-    ->Args({50, 1})
+    ->ArgNames({"labels", "changing", "rich"})
+    ->Args({0, 0, 0})
+    ->Args({50, 0, 0})
+    ->Args({50, 1, 0})
+    ->Args({50, 0, 1})
+    ->Args({50, 1, 1})
     ->Unit(benchmark::kMicrosecond);

@@ -21,8 +21,8 @@ inline constexpr engine::Color Field2 = engine::Color::Hex(0x1D4E89);
 inline constexpr engine::Color Field2Line = engine::Color::Hex(0xCFE6FF);
 inline constexpr engine::Color Field3 = engine::Color::Hex(0x5A2A6E);
 inline constexpr engine::Color Field3Line = engine::Color::Hex(0xF6D7FF);
-inline constexpr engine::Color Rail = engine::Color::Hex(0x6B3F22);
-inline constexpr engine::Color RailTop = engine::Color::Hex(0x9C6B3C);
+inline constexpr engine::Color Rail = engine::Color::Hex(0x4A2C17);
+inline constexpr engine::Color RailTop = engine::Color::Hex(0x8B5A2B);
 
 // Ball tiers: each with the colour of its mark.
 inline constexpr engine::Color TierMetal = engine::Color::Hex(0x6C7A89);
@@ -32,7 +32,7 @@ inline constexpr engine::Color TierSilver = engine::Color::Hex(0xE4E9EF);
 inline constexpr engine::Color TierSilverMark = engine::Color::Hex(0x3D4A5C);
 inline constexpr engine::Color TierGold = engine::Color::Hex(0xF4B41A);
 inline constexpr engine::Color TierGoldMark = engine::Color::Hex(0xFFF6D5);
-inline constexpr engine::Color TierDiamond = engine::Color::Hex(0x8FE9FF);
+inline constexpr engine::Color TierDiamond = engine::Color::Hex(0xA5B8FF);
 
 // Launchers and ball effects.
 inline constexpr engine::Color Spinner = engine::Color::Hex(0xB5179E);

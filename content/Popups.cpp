@@ -36,6 +36,11 @@ constexpr float OVERLAY_ALPHA = 0.6f;
 constexpr float OPEN_SECONDS = 0.22f;
 constexpr float CLOSE_SECONDS = 0.16f;
 constexpr Vec2 BUTTON_SIZE{340, 124};
+// A button's label keeps inside the straight part of its pill: the corners of
+// this box lie within the rounded ends. Labels stay on one line and shrink
+// to fit (a longer translation must not wrap onto the pill's edge).
+constexpr Vec2 BUTTON_LABEL_MIN{0.1f, 0.16f};
+constexpr Vec2 BUTTON_LABEL_MAX{0.9f, 0.84f};
 
 constexpr engine::Color PANEL = palette::Cream;
 constexpr engine::Color INK = palette::Night;
@@ -107,7 +112,9 @@ UiBuilder MakeButton(UiBuilder parent, const std::string& name, const std::strin
     auto button = parent.Button(name, "", std::move(onClick));
     button.Fixed(anchor, BUTTON_SIZE, position).Color(color).Rounded(0.5f);
     UiBuilder text(*button.Object().Find("Text"));
+    text.Anchors(BUTTON_LABEL_MIN, BUTTON_LABEL_MAX);
     auto* t = Translated(text, key, 0.026f, palette::Cream);
+    text.GetLabel()->wrap = false;
     if (label) *label = t;
     return button;
 }
@@ -155,17 +162,20 @@ void BuildCanvas(engine::SceneObject& root) { root.AddComponent<engine::Canvas>(
 
 void BuildInfo(engine::SceneObject& root) {
     auto& popup = root.AddComponent<PopupInfo>();
-    auto panel = Frame(root, popup, {900, 640});
+    // Tall enough for a two-line title above a five-line message (the longest
+    // translations) with a gap between them.
+    auto panel = Frame(root, popup, {900, 720});
     engine::Ref<PopupInfo> self(&popup);
-    popup.TitleText = RefTo(Text(panel, "Title", "", {0.06f, 0.74f}, {0.94f, 0.94f}, 0.034f));
-    popup.InfoText = RefTo(Text(panel, "Message", "", {0.08f, 0.32f}, {0.92f, 0.74f}, 0.024f));
+    popup.TitleText = RefTo(Text(panel, "Title", "", {0.06f, 0.77f}, {0.94f, 0.95f}, 0.034f));
+    popup.InfoText = RefTo(Text(panel, "Message", "", {0.08f, 0.29f}, {0.92f, 0.74f}, 0.024f));
     TranslatedText* label = nullptr;
-    auto close = MakeButton(panel, "CloseButton", "Popup/Ok", CONFIRM, {0.5f, 0.16f}, {0, 0},
+    auto close = MakeButton(panel, "CloseButton", "Popup/Ok", CONFIRM, {0.5f, 0.15f}, {0, 0},
                             [self] { if (self) self->Close(); }, &label);
     // The second label is the soft shadow under the first.
     auto shadow = close.Text("Shadow", "");
-    shadow.Position({3, -4});
+    shadow.Anchors(BUTTON_LABEL_MIN, BUTTON_LABEL_MAX).Position({3, -4});
     popup.CloseButtonText2 = RefTo(Translated(shadow, "Popup/Ok", 0.026f, SHADOW));
+    shadow.GetLabel()->wrap = false;
     shadow.Object().SetSiblingIndex(0);
     popup.CloseButtonText = RefTo(label);
     popup.CloseButton = RefTo(close.GetButton());

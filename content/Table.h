@@ -83,8 +83,8 @@ struct Parts {
 void BuildGeometry(engine::Scene& scene, Parts& parts);
 /// Score, trail and spark pools with their prefabs.
 void BuildPools(engine::Scene& scene, Parts& parts);
-/// The stage rules' object (StageSettings, ScoreList).
-// (The stage rules' object is made by the scene itself, between the pools and the balls.)
+// (The stage rules' object is made by the scene itself, between the pools
+// and the balls, which reach it through Parts::Stage.)
 /// Main ball, bouncy balls and their layouts.
 void BuildBalls(engine::Scene& scene, Parts& parts);
 /// Launchers and their places.
@@ -116,6 +116,8 @@ std::shared_ptr<engine::Texture> FlashTexture();
 std::shared_ptr<engine::Texture> FastForwardTexture();
 /// A ring (outline of a ball) for the aim marker.
 std::shared_ptr<engine::Texture> RingTexture();
+/// A soft dark ring: the shade a ball casts round itself on the cloth.
+std::shared_ptr<engine::Texture> ShadeTexture();
 /// The display font of the table's texts (empty: the default font).
 std::shared_ptr<engine::Font> DisplayFont();
 

@@ -6,10 +6,12 @@
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/BallPower.h"
 #include "gameplay/BouncyBalls.h"
+#include "gameplay/Movers.h"
 #include "gameplay/Scoring.h"
 #include "gameplay/StageSettings.h"
 
@@ -60,6 +62,21 @@ engine::SceneObject& MakeBall(engine::Scene& scene, Parts& parts, const std::str
     look.GetTransform().LocalScale = Vec3(2 * BALL_RADIUS);
     auto& renderer = look.AddComponent<engine::MeshRenderer>(
         mesh, isMain ? MainBallMaterial(0) : TierMaterial(BouncyBallSkin::Metal));
+
+    // Its shade on the cloth: a flat disc through the ball's middle that keeps
+    // level while the ball rolls (only the part outside the ball shows).
+    static auto shadeLook = [] {
+        auto m = std::make_shared<engine::Material>("BallShade", engine::Color{1, 1, 1, 1});
+        m->MainTexture = ShadeTexture();
+        m->Transparent = true;
+        m->Unlit = true;
+        return m;
+    }();
+    static auto disc = engine::Mesh::Disc(32);
+    auto& shade = o.CreateChild("Shade");
+    shade.GetTransform().LocalScale = Vec3(2.9f * BALL_RADIUS, 1, 2.9f * BALL_RADIUS);
+    shade.AddComponent<engine::MeshRenderer>(disc, shadeLook);
+    shade.AddComponent<RotateObject>();
 
     auto& onLauncher = o.AddComponent<BallCheckOnLauncher>();
     (void)onLauncher;

@@ -194,7 +194,7 @@ engine::Slider& BuildPowerBar(UiBuilder hud, BallPower& power) {
     return slider;
 }
 
-void BuildGrade(UiBuilder hud, BallPower& power, engine::SceneObject& screen) {
+void BuildGrade(UiBuilder hud, BallPower& power) {
     auto holder = hud.Node("PowerImageSettings");
     auto picture = holder.Panel("ImagePower").Anchors({0.15f, 0.36f}, {0.85f, 0.44f}).Color({1, 1, 1, 1});
     picture.GetImage()->Sprite = GradeTexture(PowerBarImage::Perfect);
@@ -208,7 +208,6 @@ void BuildGrade(UiBuilder hud, BallPower& power, engine::SceneObject& screen) {
     settings.ImagePower = RefTo(picture.GetImage());
     settings.Animator = RefTo(&PopAnimator(holder.Object(), "show", PopClip("show", "ImagePower", 0.1f, 0.9f, 0.3f), "ImagePower"));
     power.PowerImageSettings = RefTo(&settings);
-    (void)screen;
 }
 
 UiBuilder ShotButton(UiBuilder parent, const std::string& name, const std::string& text, Color colour, Color ink,
@@ -264,7 +263,7 @@ void BuildHud(engine::Scene& scene, Parts& parts) {
     parts.Hud = &hud.Object();
     BuildScoreStrip(hud, stage);
     BuildTurnBanner(hud, stage);
-    BuildGrade(hud, power, root);
+    BuildGrade(hud, power);
 
     auto controls = hud.Node("ShotControls");
     BuildPowerBar(controls, power);
@@ -285,8 +284,12 @@ void BuildHud(engine::Scene& scene, Parts& parts) {
     // presses the step's button, or stops the power bar.
     auto& tv = controls.Node("TVController").Object();
     auto& keys = tv.AddComponent<JoystickHoldTrigger>();
-    keys.LeftEvent.AddListener([shot] { if (auto* p = shot.Get()) p->SetController(1); });
-    keys.RightEvent.AddListener([shot] { if (auto* p = shot.Get()) p->SetController(2); });
+    // Seen from above with +z up the screen, world +x lies on the screen's
+    // left; the game's Left step moves toward -x, so the left arrow asks for
+    // its Right step (2) and the right arrow for its Left step (1): the ball
+    // and the aim then go the way the arrow points.
+    keys.LeftEvent.AddListener([shot] { if (auto* p = shot.Get()) p->SetController(2); });
+    keys.RightEvent.AddListener([shot] { if (auto* p = shot.Get()) p->SetController(1); });
     keys.CenterEvent.AddListener([shot] {
         auto* p = shot.Get();
         if (!p || !PopupBase::PopupStack().empty() || PopupBase::AlredyTriggerClose()) return;

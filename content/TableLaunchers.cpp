@@ -18,6 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/BouncyBalls.h"
 #include "gameplay/Launchers.h"
+#include "gameplay/Movers.h"
 #include "gameplay/StageSettings.h"
 
 #include <map>
@@ -37,7 +38,7 @@ constexpr float TOP_TRIGGER_RADIUS = 1.4f;
 /// throw is flat.
 constexpr float ARROW_DISTANCE = 2.6f;
 constexpr Vec3 BODY_SCALE{2 * BODY_RADIUS, BODY_HEIGHT, 2 * BODY_RADIUS};
-constexpr Vec3 TOP_SCALE{2.1f, 0.14f, 2.1f};
+constexpr Vec3 TOP_SCALE{1.1f, 0.14f, 1.1f};
 
 /// Places on the upper part of the table, clear of the bouncy balls' layouts
 /// and far enough apart (and from the rails) for a ball to pass between.
@@ -69,7 +70,7 @@ const std::shared_ptr<engine::AnimationClip>& Clip(const std::string& name) {
         bounce->Add("Body", P::LocalScale,
                     {{0, BODY_SCALE}, {0.06f, Vec3(3.6f, 1.8f, 3.6f)}, {0.14f, Vec3(2.85f, 2.1f, 2.85f)}, {0.2f, BODY_SCALE}});
         auto rotate = std::make_shared<engine::AnimationClip>("rotate");
-        rotate->Add("LauncherActive/Top", P::LocalScale, {{0, TOP_SCALE}, {0.04f, Vec3(2.4f, 0.14f, 2.4f)}, {0.09f, TOP_SCALE}});
+        rotate->Add("LauncherActive/Top", P::LocalScale, {{0, TOP_SCALE}, {0.04f, Vec3(1.35f, 0.14f, 1.35f)}, {0.09f, TOP_SCALE}});
         c["Idle"] = idle;
         c["bounce"] = bounce;
         c["rotate"] = rotate;
@@ -123,6 +124,10 @@ void BuildLaunchers(engine::Scene& scene, Parts& parts) {
         auto& look = o.CreateChild("Body");
         look.GetTransform().LocalScale = BODY_SCALE;
         auto& renderer = look.AddComponent<engine::MeshRenderer>(cylinder, LauncherMaterial(ItemId::SpinnerLauncher1, false));
+        // The pad's sign turns slowly: a launcher looks alive.
+        auto& idle = look.AddComponent<RotateInfinite>();
+        idle.Type = RotateInfinite::Direction::Y;
+        idle.Speed = 45;
         auto& halo = o.CreateChild("Glow");
         halo.GetTransform().LocalPosition = {0, -0.97f, 0};
         halo.GetTransform().LocalScale = {5.2f, 1, 5.2f};
@@ -150,8 +155,8 @@ void BuildLaunchers(engine::Scene& scene, Parts& parts) {
         topLook.GetTransform().LocalScale = TOP_SCALE;
         topLook.AddComponent<engine::MeshRenderer>(cylinder, LauncherTopMaterial(LauncherSkin::Spinner));
         auto& notch = top.CreateChild("Notch");
-        notch.GetTransform().LocalPosition = {0, BODY_HEIGHT / 2 + 0.17f, 0.55f};
-        notch.GetTransform().LocalScale = {0.22f, 0.04f, 0.75f};
+        notch.GetTransform().LocalPosition = {0, BODY_HEIGHT / 2 + 0.17f, 0.3f};
+        notch.GetTransform().LocalScale = {0.18f, 0.04f, 0.45f};
         notch.AddComponent<engine::MeshRenderer>(engine::Mesh::Box(), notchLook);
         auto& arrow = top.CreateChild("Arrow");
         arrow.GetTransform().LocalPosition = {0, 0, ARROW_DISTANCE};

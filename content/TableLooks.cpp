@@ -343,9 +343,16 @@ std::vector<std::uint8_t> TextCoverage(const std::string& text, int pixelSize, i
 /// reads by its shape as well as by its colour.
 std::shared_ptr<engine::Texture> Badge(const std::string& word, Color fill, Color ink, int stars) {
     constexpr int W = 512, H = 160;
-    int tw = 0, th = 0;
-    auto text = TextCoverage(word, 84, tw, th);
-    int textX = (W - tw) / 2 + (stars > 0 ? 36 : 0), textY = (H - th) / 2;
+    // The word sits between the stars and the pill's right end; long words
+    // are set smaller rather than run over the edge.
+    const int left = stars > 0 ? 112 : 40, right = W - 40;
+    int tw = 0, th = 0, size = 84;
+    auto text = TextCoverage(word, size, tw, th);
+    while (tw > right - left && size > 40) {
+        size -= 4;
+        text = TextCoverage(word, size, tw, th);
+    }
+    int textX = left + (right - left - tw) / 2, textY = (H - th) / 2;
     return Paint(W, H, [&](float u, float v) {
         float x = u * W, y = v * H;
         // Rounded rectangle (pill) with a drop shadow and a light outline.
@@ -483,9 +490,10 @@ std::shared_ptr<engine::Texture> GradeTexture(PowerBarImage grade) {
 std::shared_ptr<engine::Texture> FlashTexture() {
     static auto t = Paint(64, 112, [](float u, float v) {
         float x = (u - 0.5f) * 2, y = (v - 0.5f) * 2;
+        // Round the frame only: the table in the middle stays clear.
         float edge = std::max(std::abs(x), std::abs(y));
-        float glow = Smooth(0.55f, 1.0f, edge);
-        return Color{1, 0.95f, 0.8f, glow};
+        float glow = Smooth(0.8f, 1.0f, edge) * 0.6f;
+        return Color{1, 0.8f, 0.3f, glow};
     });
     return t;
 }
@@ -499,6 +507,14 @@ std::shared_ptr<engine::Texture> FastForwardTexture() {
         };
         float a = std::max(tri(0.08f), tri(0.5f));
         return Color{1, 1, 1, a};
+    });
+    return t;
+}
+
+std::shared_ptr<engine::Texture> ShadeTexture() {
+    static auto t = Paint(64, 64, [](float u, float v) {
+        float r = std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2;
+        return Color{0, 0.05f, 0.03f, 0.5f * (1 - Smooth(0.6f, 1.0f, r))};
     });
     return t;
 }

@@ -49,8 +49,8 @@ ParticleSystem& Particles(engine::SceneObject& parent, const std::string& name, 
     auto& o = parent.CreateChild(name);
     auto& ps = o.AddComponent<ParticleSystem>();
     ps.Looping = e.Loop;
-    ps.Duration = e.Loop ? 1.0f : 1.0f;
-    ps.PlayOnEnable = false;
+    ps.Duration = 1;
+    ps.PlayOnEnable = true;
     ps.EmissionRate = e.Rate;
     if (e.Burst > 0) ps.Bursts = {{0, e.Burst}};
     ps.MaxParticles = std::max(64, e.Burst * 2);
@@ -66,8 +66,8 @@ ParticleSystem& Particles(engine::SceneObject& parent, const std::string& name, 
     ps.ShapeRadius = e.Radius;
     ps.SimulationSpace = ParticleSystem::Space::World;
     ps.Blend = e.Additive ? ParticleSystem::BlendMode::Additive : ParticleSystem::BlendMode::Alpha;
-    // Over the balls (their tops are at y = 2).
-    o.GetTransform().LocalPosition = {0, 1.2f, 0};
+    // At the centre of what it follows: a ball turns as it rolls, and an
+    // emitter off its centre would circle with it.
     return ps;
 }
 
@@ -76,7 +76,7 @@ engine::Ref<ParticleSystem> RefTo(ParticleSystem& ps) { return engine::Ref<Parti
 void BuildTrail(engine::SceneObject& root) {
     auto& t = root.AddComponent<TrailSetting>();
     // The three trail items: a cool comet, a warm sparkle, a green wake.
-    t.Trail.Trail1 = RefTo(Particles(root, "Trail1", {Color::Hex(0xBFF4FF, 0.85f), Color::Hex(0x3A86FF, 0), 110}));
+    t.Trail.Trail1 = RefTo(Particles(root, "Trail1", {Color::Hex(0xBFF4FF, 0.9f), Color::Hex(0x3A86FF, 0), 120, 0, 0.5f, 0.2f, 0.8f, 0.8f, 1.3f, 0.15f}));
     t.Trail.Trail2 = RefTo(Particles(root, "Trail2",
                                      {Color::Hex(0xFFE29A, 0.9f), Color::Hex(0xFF5D8F, 0), 90, 0, 0.5f, 0.6f, 1.6f,
                                       0.3f, 0.6f, 0.1f, 0.7f}));
@@ -132,8 +132,9 @@ void BuildScoreLabel(engine::SceneObject& root) {
     auto& rect = root.AddComponent<engine::RectTransform>();
     rect.SetFixed({0, 0}, {260, 90});
     auto& label = root.AddComponent<engine::Label>();
-    label.color = palette::Cream;
-    label.lineHeight = 0.03f;
+    label.color = palette::TierGoldMark;
+    label.lineHeight = 0.022f;
+    label.font = DisplayFont();
     label.wrap = false;
     auto& score = root.AddComponent<ScoreDetection>();
     score.ScoreText = engine::Ref<engine::Label>(&label);

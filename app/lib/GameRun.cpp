@@ -87,6 +87,10 @@ void GameRun::Start() {
         config.WindowWidth = 960;
         config.WindowHeight = 540;
     }
+    if (_options.WindowWidth > 0 && _options.WindowHeight > 0) {
+        config.WindowWidth = _options.WindowWidth;
+        config.WindowHeight = _options.WindowHeight;
+    }
     SingletonBase::ResetForNewRun();
     DevFlags::SetStartStage(_options.StartStage);
     engine::Log::SetDiagnosticsEnabled(true);

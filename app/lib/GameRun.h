@@ -43,6 +43,10 @@ struct RunOptions {
     /// CurrentStage is set to it before the first stage is set up); 0 keeps
     /// the player's own.
     int StartStage = 0;
+    /// Window size in pixels (also the screen size of a headless run); 0: the
+    /// default (portrait 540x960, television 960x540).
+    int WindowWidth = 0;
+    int WindowHeight = 0;
     /// The bot plays the table (devtools/Autoplay) at this skill, 0..1.
     bool Autoplay = false;
     float AutoplaySkill = 0.7f;

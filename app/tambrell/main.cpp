@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
     int startStage = 0;
     auto* stageOpt = app.add_option("--stage", startStage,
                                     "development aid: play from stage N (sets the player's current stage)");
+    std::string windowSize;
+    app.add_option("--window-size", windowSize, "window size in pixels as WIDTHxHEIGHT (default 540x960, 960x540 with --tv)");
     app.add_flag("--autoplay", options.Autoplay,
                  "development aid: a bot plays the table through touches and clicks (windowed or --headless)");
     app.add_option("--autoplay-skill", options.AutoplaySkill, "the bot's skill, 0 (wild) to 1 (true aim, perfect power); default 0.7")
@@ -56,6 +58,18 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         int code = app.exit(e);
         return (e.get_exit_code() == 0) ? code : 2;
+    }
+    if (!windowSize.empty()) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(windowSize.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 64 ||
+            h < 64 || w > 8192 || h > 8192) {
+            std::fprintf(stderr, "--window-size: \"%s\" is not WIDTHxHEIGHT with each from 64 to 8192 pixels\nRun with --help for more information.\n",
+                         windowSize.c_str());
+            return 2;
+        }
+        options.WindowWidth = w;
+        options.WindowHeight = h;
     }
     if (!showPopup.empty()) {
         options.ShowPopup = tambrell::DevFlags::PopupKey(showPopup);

@@ -553,9 +553,15 @@ float SphereTimeOfImpact(const btVector3& p, const btVector3& v, float radius) {
     float b = p.dot(v);
     if (b >= 0) return 2;
     float a = v.length2();
+    // A motion whose square is lost in float (a ball creeping near x = 0)
+    // cannot reach anything within the step; dividing by it would give an
+    // infinite or undefined time, and the body would be put there.
+    if (!(a > std::numeric_limits<float>::min())) return 2;
     float disc = b * b - a * c;
     if (disc < 0) return 2;
-    return (-b - std::sqrt(disc)) / a;
+    float t = (-b - std::sqrt(disc)) / a;
+    if (!std::isfinite(t)) return 2;
+    return std::max(t, 0.0f);
 }
 
 } // namespace
@@ -609,7 +615,9 @@ void PhysicsWorld::Impl::SweptTest(Stats& stats) {
             // body's own outline is just inside it.
             float move = a->SweepMove.length();
             float radius = a->Core / CORE_FRACTION;
-            float facing = std::max(std::abs(cb.m_hitNormalWorld.normalized().dot(a->SweepMove / move)), 0.2f);
+            btVector3 normal = cb.m_hitNormalWorld;
+            float facing = normal.length2() > 1e-12f ? std::abs(normal.normalized().dot(a->SweepMove / move)) : 1.0f;
+            facing = std::max(facing, 0.2f);
             float margin = (radius - a->Core - CATCH_DEPTH * radius) / facing;
             a->Fraction = std::min(a->Fraction, std::max(0.0f, cb.m_closestHitFraction - margin / move));
         }
@@ -617,6 +625,9 @@ void PhysicsWorld::Impl::SweptTest(Stats& stats) {
 
     for (Actor* a : swept) {
         if (a->Fraction >= 1) continue;
+        // Whatever the arithmetic above met, a body only ever moves back
+        // along its own path.
+        if (!(a->Fraction >= 0)) a->Fraction = 0;
         // Back to where it meets the surface, velocity untouched: the next
         // internal step sees the contact and bounces it.
         btRigidBody* rb = a->Rb();

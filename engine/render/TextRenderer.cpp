@@ -2,11 +2,14 @@
 
 #include "engine/render/Font.h"
 #include "engine/render/Gl.h"
+#include "engine/render/RichText.h"
 #include "engine/render/Shader.h"
 
 #include <SDL2/SDL_surface.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
 #include <functional>
 
@@ -26,11 +29,13 @@ void main() {
 
 const char* FRAGMENT_BODY = R"(
 in vec2 vUv;
-uniform sampler2D uTexture;  // glyph coverage in red
+uniform sampler2D uTexture;  // glyph coverage in red, or run colours with coverage in alpha
 uniform vec4 uColor;
+uniform int uColored;
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(uColor.rgb, uColor.a * texture(uTexture, vUv).r);
+    vec4 t = texture(uTexture, vUv);
+    fragColor = uColored == 1 ? vec4(t.rgb, t.a * uColor.a) : vec4(uColor.rgb, uColor.a * t.r);
 }
 )";
 
@@ -67,14 +72,18 @@ std::string_view TrimSpaces(std::string_view s) {
 
 /// Greedy breaking: as many words as fit on each line; a word wider than a
 /// whole line is cut between characters so nothing runs past the width.
-void BreakParagraph(Font& font, std::string_view rest, int size, int width, std::vector<std::string>& out) {
+void BreakParagraph(Font& font, std::string_view all, std::string_view rest, int size, int width, TextLayout& out) {
+    auto emit = [&](std::string_view line) {
+        out.Lines.emplace_back(line);
+        out.LineStarts.push_back(static_cast<std::size_t>(line.data() - all.data()));
+    };
     if (rest.empty()) {
-        out.emplace_back();
+        emit(rest);
         return;
     }
     while (!rest.empty()) {
         if (font.LineWidth(rest, size) <= width) {
-            out.emplace_back(rest);
+            emit(rest);
             return;
         }
         std::size_t fit = font.FittingBytes(rest, size, width);
@@ -96,7 +105,7 @@ void BreakParagraph(Font& font, std::string_view rest, int size, int width, std:
             line = TrimSpaces(rest.substr(0, cut));
             rest.remove_prefix(cut);
         }
-        out.emplace_back(line);
+        emit(line);
         while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
     }
 }
@@ -113,8 +122,12 @@ TextLayout LayoutAt(Font& font, std::string_view text, int size, bool wrap, int 
         if (end == std::string_view::npos) end = text.size();
         std::string_view para = text.substr(start, end - start);
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
-        if (wrap && width > 0) BreakParagraph(font, para, size, width, l.Lines);
-        else l.Lines.emplace_back(para);
+        if (wrap && width > 0) {
+            BreakParagraph(font, text, para, size, width, l);
+        } else {
+            l.Lines.emplace_back(para);
+            l.LineStarts.push_back(start);
+        }
         start = end + 1;
     }
     for (const auto& line : l.Lines) {
@@ -129,9 +142,39 @@ TextLayout LayoutAt(Font& font, std::string_view text, int size, bool wrap, int 
 
 bool FitsIn(const TextLayout& l, Vec2 box) { return l.Width <= box.x && l.Height <= box.y; }
 
+TextLayout LayoutVisible(Font& font, std::string_view text, const TextStyle& style, Vec2 box);
+
+bool HasMarkup(const TextStyle& style, std::string_view text) {
+    return style.RichText && text.find('<') != std::string_view::npos;
+}
+
+/// "<color" in any case somewhere in `text`.
+bool MayHaveColorTag(std::string_view text) {
+    static constexpr std::string_view TAG = "color";
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        std::string_view rest = text.substr(at + 1, TAG.size());
+        if (rest.size() == TAG.size() &&
+            std::equal(rest.begin(), rest.end(), TAG.begin(), [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+            return true;
+    }
+    return false;
+}
+
+std::uint32_t Rgb(const Color& c) {
+    auto q = [](float v) { return static_cast<std::uint32_t>(std::lround(Clamp01(v) * 255)); };
+    return q(c.r) << 16 | q(c.g) << 8 | q(c.b);
+}
+
 } // namespace
 
 TextLayout TextRenderer::Layout(Font& font, std::string_view text, const TextStyle& style, Vec2 box) {
+    if (HasMarkup(style, text)) return LayoutVisible(font, RichText::Parse(text).Visible, style, box);
+    return LayoutVisible(font, text, style, box);
+}
+
+namespace {
+
+TextLayout LayoutVisible(Font& font, std::string_view text, const TextStyle& style, Vec2 box) {
     int size = std::max(1, style.PixelSize);
     int width = static_cast<int>(std::floor(box.x));
     TextLayout l = LayoutAt(font, text, size, style.Wrap, width);
@@ -163,6 +206,8 @@ TextLayout TextRenderer::Layout(Font& font, std::string_view text, const TextSty
     return smallest;
 }
 
+} // namespace
+
 Vec2 TextRenderer::Measure(Font& font, std::string_view text, const TextStyle& style, Vec2 box) {
     TextLayout l = Layout(font, text, style, box);
     return {static_cast<float>(l.Width), static_cast<float>(l.Height)};
@@ -175,6 +220,50 @@ float TextRenderer::PreferredHeight(Font& font, std::string_view text, int pixel
     return static_cast<float>(Layout(font, text, style, {width, 0}).Height);
 }
 
+Rect TextRenderer::BlockRect(const TextLayout& l, TextStyle::Alignment align, const Rect& pixels) {
+    auto w = static_cast<float>(l.Width), h = static_cast<float>(l.Height);
+    int column = Column(align), row = Row(align);
+    float x = column == 0 ? pixels.x : column == 1 ? pixels.x + (pixels.width - w) / 2 : pixels.x + pixels.width - w;
+    float y = row == 0 ? pixels.y + pixels.height - h : row == 1 ? pixels.y + (pixels.height - h) / 2 : pixels.y;
+    // Whole pixels, so each texel lands on one pixel and the glyphs stay sharp.
+    return {std::round(x), std::round(y), w, h};
+}
+
+namespace {
+
+/// The box Draw lays out in: only what wrapping and best fit need.
+Vec2 LayoutBox(const TextStyle& style, const Rect& pixels) {
+    float w = style.Wrap || style.BestFit ? std::round(pixels.width) : 0;
+    float h = style.BestFit ? std::round(pixels.height) : 0;
+    return {w, h};
+}
+
+/// Left edge of line `i` inside its block.
+int LineX(const TextLayout& l, std::size_t i, TextStyle::Alignment align) {
+    int column = Column(align);
+    return column == 0 ? 0 : column == 1 ? (l.Width - l.LineWidths[i]) / 2 : l.Width - l.LineWidths[i];
+}
+
+} // namespace
+
+std::optional<std::string> TextRenderer::LinkAt(Font& font, std::string_view text, const TextStyle& style,
+                                                const Rect& pixels, Vec2 point) {
+    if (!HasMarkup(style, text)) return std::nullopt;
+    RichText rich = RichText::Parse(text);
+    if (rich.Links.empty()) return std::nullopt;
+    TextLayout l = LayoutVisible(font, rich.Visible, style, LayoutBox(style, pixels));
+    Rect block = BlockRect(l, style.Align, pixels);
+    float down = block.y + block.height - point.y; // from the block's top
+    if (l.Lines.empty() || l.LineSpacing <= 0 || down < 0 || down >= block.height) return std::nullopt;
+    auto row = std::min(static_cast<std::size_t>(down / static_cast<float>(l.LineSpacing)), l.Lines.size() - 1);
+    float across = point.x - block.x - static_cast<float>(LineX(l, row, style.Align));
+    if (across < 0 || across >= static_cast<float>(l.LineWidths[row])) return std::nullopt;
+    std::size_t inLine = font.FittingBytes(l.Lines[row], l.PixelSize, static_cast<int>(across));
+    const RichText::Link* link = rich.LinkAt(l.LineStarts[row] + inLine);
+    if (!link) return std::nullopt;
+    return link->Id;
+}
+
 // --- drawing ---------------------------------------------------------------------
 
 std::size_t TextRenderer::KeyHash::operator()(const Key& k) const {
@@ -182,7 +271,8 @@ std::size_t TextRenderer::KeyHash::operator()(const Key& k) const {
     auto mix = [&h](std::uint64_t v) { h ^= std::hash<std::uint64_t>{}(v) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
     mix(k.FontId);
     mix(static_cast<std::uint64_t>(k.PixelSize));
-    mix(static_cast<std::uint64_t>(k.Align) | (k.Wrap ? 0x100u : 0) | (k.BestFit ? 0x200u : 0));
+    mix(static_cast<std::uint64_t>(k.Align) | (k.Wrap ? 0x100u : 0) | (k.BestFit ? 0x200u : 0) | (k.Rich ? 0x400u : 0) |
+        static_cast<std::uint64_t>(k.BaseRgb) << 32);
     mix((static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.BoxWidth)) << 32) |
         static_cast<std::uint32_t>(k.BoxHeight));
     return h;
@@ -193,6 +283,7 @@ TextRenderer::TextRenderer() {
     _uRect = gl::GetUniformLocation(_program, "uRect");
     _uColor = gl::GetUniformLocation(_program, "uColor");
     _uTexture = gl::GetUniformLocation(_program, "uTexture");
+    _uColored = gl::GetUniformLocation(_program, "uColored");
     gl::GetIntegerv(GL_MAX_TEXTURE_SIZE, &_maxTextureSize);
 
     const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
@@ -213,21 +304,62 @@ TextRenderer::~TextRenderer() {
     if (_program) gl::DeleteProgram(_program);
 }
 
-TextRenderer::Entry TextRenderer::Build(Font& font, std::string_view text, const TextStyle& style, Vec2 box) {
+namespace {
+
+/// Run colours of one line, by pixel column: a boundary between runs lies
+/// where the line's prefix up to it ends, measured on the whole line's font
+/// so kerning matches the rendered glyphs.
+struct LineColors {
+    std::vector<int> StartX;                  // ascending, first 0
+    std::vector<std::array<std::uint8_t, 4>> Rgba;
+};
+
+std::array<std::uint8_t, 4> Bytes(const RichText::ColorRun& run, const Color& base) {
+    Color c = run.Tagged ? run.Value : Color{base.r, base.g, base.b, 1};
+    auto q = [](float v) { return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255)); };
+    return {q(c.r), q(c.g), q(c.b), q(c.a)};
+}
+
+LineColors ColorsOfLine(Font& font, const RichText& rich, const std::string& line, std::size_t start, int size,
+                        const Color& base) {
+    LineColors out;
+    const RichText::ColorRun* first = rich.ColorAt(start);
+    out.StartX.push_back(0);
+    out.Rgba.push_back(Bytes(*first, base));
+    for (const auto& run : rich.Colors) {
+        if (run.Begin <= start) continue;
+        std::size_t in = run.Begin - start;
+        if (in >= line.size()) break;
+        out.StartX.push_back(font.LineWidth(std::string_view(line).substr(0, in), size));
+        out.Rgba.push_back(Bytes(run, base));
+    }
+    return out;
+}
+
+} // namespace
+
+TextRenderer::Entry TextRenderer::Build(Font& font, std::string_view text, const TextStyle& style, Vec2 box,
+                                        const Color& color) {
     Entry e;
-    TextLayout l = Layout(font, text, style, box);
+    std::optional<RichText> rich;
+    if (HasMarkup(style, text)) rich = RichText::Parse(text);
+    std::string_view visible = rich ? std::string_view(rich->Visible) : text;
+    TextLayout l = LayoutVisible(font, visible, style, box);
     // A block larger than the GPU allows is cut, not refused: what is on the
     // screen of it still shows.
     int w = std::min(l.Width, _maxTextureSize), h = std::min(l.Height, _maxTextureSize);
     if (l.Lines.empty() || w <= 0 || h <= 0) return e;
 
-    std::vector<std::uint8_t> coverage(static_cast<std::size_t>(w) * h, 0);
-    int column = Column(style.Align);
+    const bool colored = rich && rich->HasColors();
+    const std::size_t texel = colored ? 4 : 1;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * texel, 0);
     for (std::size_t i = 0; i < l.Lines.size(); ++i) {
         SDL_Surface* s = font.RenderLine(l.Lines[i], l.PixelSize);
         if (!s) continue;
         if (s->format->BytesPerPixel == 4) {
-            int x0 = column == 0 ? 0 : column == 1 ? (l.Width - l.LineWidths[i]) / 2 : l.Width - l.LineWidths[i];
+            LineColors runs;
+            if (colored) runs = ColorsOfLine(font, *rich, l.Lines[i], l.LineStarts[i], l.PixelSize, color);
+            int x0 = LineX(l, i, style.Align);
             int y0 = static_cast<int>(i) * l.LineSpacing;
             if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
             const std::uint32_t amask = s->format->Amask;
@@ -237,12 +369,22 @@ TextRenderer::Entry TextRenderer::Build(Font& font, std::string_view text, const
                 if (ty < 0 || ty >= h) continue;
                 const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
                                                                          static_cast<std::size_t>(y) * s->pitch);
-                std::uint8_t* dst = &coverage[static_cast<std::size_t>(ty) * w];
+                std::uint8_t* dst = &pixels[static_cast<std::size_t>(ty) * w * texel];
+                std::size_t run = 0;
                 for (int x = 0; x < s->w; ++x) {
                     int tx = x0 + x;
                     if (tx < 0 || tx >= w) continue;
                     auto a = static_cast<std::uint8_t>((row[x] & amask) >> ashift);
-                    dst[tx] = std::max(dst[tx], a);
+                    if (!colored) {
+                        dst[tx] = std::max(dst[tx], a);
+                        continue;
+                    }
+                    while (run + 1 < runs.StartX.size() && x >= runs.StartX[run + 1]) ++run;
+                    const auto& c = runs.Rgba[run];
+                    auto covered = static_cast<std::uint8_t>((a * c[3] + 127) / 255);
+                    std::uint8_t* px = &dst[static_cast<std::size_t>(tx) * 4];
+                    // Where lines overlap, the stronger glyph keeps its colour.
+                    if (covered >= px[3]) px[0] = c[0], px[1] = c[1], px[2] = c[2], px[3] = covered;
                 }
             }
             if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
@@ -257,9 +399,13 @@ TextRenderer::Entry TextRenderer::Build(Font& font, std::string_view text, const
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
+    if (colored)
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    else
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
     e.Width = w;
     e.Height = h;
+    e.Colored = colored;
     ++_made;
     return e;
 }
@@ -269,32 +415,32 @@ void TextRenderer::Draw(Font& font, std::string_view text, const TextStyle& styl
     if (text.empty() || color.a <= 0 || viewportWidth <= 0 || viewportHeight <= 0) return;
     // The box only matters to wrapping and best fit; leaving it out of the key
     // otherwise keeps one texture for a label that moves or resizes.
-    int boxW = style.Wrap || style.BestFit ? static_cast<int>(std::lround(pixels.width)) : 0;
-    int boxH = style.BestFit ? static_cast<int>(std::lround(pixels.height)) : 0;
-    Key key{font.Id(), std::string(text), style.PixelSize, style.Align, style.Wrap, style.BestFit, boxW, boxH};
+    Vec2 box = LayoutBox(style, pixels);
+    bool rich = HasMarkup(style, text);
+    // Only texts with colour tags bake the label's colour in; finding out
+    // costs a scan for "<color", not a parse.
+    std::uint32_t baseRgb = 0;
+    if (rich && MayHaveColorTag(text)) baseRgb = Rgb(color) | 0x1000000u;
+    Key key{font.Id(),           std::string(text), style.PixelSize, style.Align, style.Wrap, style.BestFit,
+            static_cast<int>(box.x), static_cast<int>(box.y), rich, baseRgb};
     auto it = _cache.find(key);
-    if (it == _cache.end())
-        it = _cache.emplace(std::move(key), Build(font, text, style, {static_cast<float>(boxW), static_cast<float>(boxH)}))
-                 .first;
+    if (it == _cache.end()) it = _cache.emplace(std::move(key), Build(font, text, style, box, color)).first;
     Entry& e = it->second;
     e.LastUsed = _frame;
     if (!e.Texture) return;
 
-    int column = Column(style.Align), row = Row(style.Align);
-    float x = column == 0 ? pixels.x : column == 1 ? pixels.x + (pixels.width - e.Width) / 2 : pixels.x + pixels.width - e.Width;
-    float y = row == 0 ? pixels.y + pixels.height - e.Height
-              : row == 1 ? pixels.y + (pixels.height - e.Height) / 2
-                         : pixels.y;
-    // Whole pixels, so each texel lands on one pixel and the glyphs stay sharp.
-    x = std::round(x);
-    y = std::round(y);
+    TextLayout size;
+    size.Width = e.Width;
+    size.Height = e.Height;
+    Rect at = BlockRect(size, style.Align, pixels);
 
     gl::UseProgram(_program);
     gl::BindVertexArray(_vao);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, e.Texture);
     gl::Uniform1i(_uTexture, 0);
-    gl::Uniform4f(_uRect, x / viewportWidth * 2 - 1, y / viewportHeight * 2 - 1,
+    gl::Uniform1i(_uColored, e.Colored ? 1 : 0);
+    gl::Uniform4f(_uRect, at.x / viewportWidth * 2 - 1, at.y / viewportHeight * 2 - 1,
                   static_cast<float>(e.Width) / viewportWidth * 2, static_cast<float>(e.Height) / viewportHeight * 2);
     gl::Uniform4f(_uColor, color.r, color.g, color.b, color.a);
     gl::DrawArrays(GL_TRIANGLES, 0, 6);

@@ -6,10 +6,18 @@
 // once into a single-channel texture of glyph coverage and tints it with the
 // label's colour in the shader, so a fade or a colour change reuses the
 // texture. A texture not drawn for UNUSED_FRAMES_KEPT frames is deleted.
+//
+// Rich text (RichText.h) is laid out by its visible text. A block with colour
+// tags is rendered once into an RGBA texture holding each run's colour (the
+// label's own colour where no tag is open) with coverage times the run's
+// alpha; the label's alpha stays a uniform, so fades still reuse the texture
+// and only a change of the label's own colour makes a new one. Blocks without
+// colour tags keep the single-channel path.
 
 #include "engine/math/Math.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,11 +42,16 @@ struct TextStyle {
     bool BestFit = false;
     /// The smallest size best fit goes down to.
     int MinPixelSize = 1;
+    /// Reads colour and link tags (RichText.h) instead of showing them.
+    bool RichText = true;
 };
 
 /// A block of text broken into lines, in pixels.
 struct TextLayout {
+    /// Visible text only (markup taken out).
     std::vector<std::string> Lines;
+    /// Where each line starts, in bytes of the visible text.
+    std::vector<std::size_t> LineStarts;
     std::vector<int> LineWidths;
     /// The size used: the style's, or smaller after best fit.
     int PixelSize = 0;
@@ -62,6 +75,13 @@ public:
     static Vec2 Measure(Font& font, std::string_view text, const TextStyle& style, Vec2 box);
     /// Height in pixels of `text` wrapped to `width` at `pixelSize`.
     static float PreferredHeight(Font& font, std::string_view text, int pixelSize, float width);
+    /// Where Draw puts the laid-out block inside `pixels` (screen pixels,
+    /// origin lower left), whole pixels.
+    static Rect BlockRect(const TextLayout& layout, TextStyle::Alignment align, const Rect& pixels);
+    /// The id of the link drawn under `point` (screen pixels, origin lower
+    /// left) when `text` is drawn in `pixels`; empty off every link.
+    static std::optional<std::string> LinkAt(Font& font, std::string_view text, const TextStyle& style,
+                                             const Rect& pixels, Vec2 point);
 
     /// Needs the current GL context.
     TextRenderer();
@@ -90,6 +110,9 @@ private:
         bool BestFit;
         int BoxWidth;
         int BoxHeight;
+        bool Rich;
+        /// The label's colour as 0xRRGGBB for blocks with colour tags, else 0.
+        std::uint32_t BaseRgb;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
@@ -99,15 +122,17 @@ private:
         unsigned Texture = 0;
         int Width = 0;
         int Height = 0;
+        /// Colours in the texture (RGBA) rather than coverage alone.
+        bool Colored = false;
         std::uint64_t LastUsed = 0;
     };
 
-    Entry Build(Font& font, std::string_view text, const TextStyle& style, Vec2 box);
+    Entry Build(Font& font, std::string_view text, const TextStyle& style, Vec2 box, const Color& color);
 
     unsigned _program = 0;
     unsigned _vao = 0;
     unsigned _vbo = 0;
-    int _uRect = -1, _uColor = -1, _uTexture = -1;
+    int _uRect = -1, _uColor = -1, _uTexture = -1, _uColored = -1;
     int _maxTextureSize = 2048;
     std::uint64_t _frame = 0;
     std::uint64_t _made = 0;

@@ -61,9 +61,18 @@ void WaitRealSeconds::await_suspend(Routine::Handle h) const {
     StateOf(h).Until = Sched().GetTime().UnscaledTime() + Seconds;
 }
 
+bool WaitUntil::await_ready() {
+    if (!*_condition || !(*_condition)()) return false;
+    delete _condition;
+    _condition = nullptr;
+    return true;
+}
+
 void WaitUntil::await_suspend(Routine::Handle h) {
     Suspend(h, RoutineWait::Until);
-    StateOf(h).Condition = std::move(Condition);
+    StateOf(h).Condition = std::move(*_condition);
+    delete _condition;
+    _condition = nullptr;
 }
 
 void EndOfFrame::await_suspend(Routine::Handle h) const { Suspend(h, RoutineWait::EndOfFrame); }

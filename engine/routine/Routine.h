@@ -22,6 +22,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -130,11 +131,30 @@ struct WaitRealSeconds {
     void await_resume() const noexcept {}
 };
 
-struct WaitUntil {
-    std::function<bool()> Condition;
-    bool await_ready() const { return Condition && Condition(); }
+/// g++ 12 can destroy a temporary written inside a co_await expression twice
+/// when it has a destructor that does something (a std::function owning a
+/// capture, a lambda capturing a vector or a shared pointer by value). This
+/// awaiter is trivially destructible itself (it points at the condition,
+/// which the routine's state takes over when it suspends), and it refuses a
+/// temporary condition that is not, so the failing form does not compile:
+///
+///   co_await WaitUntil{[&] { return done; }};        // fine: captures by reference
+///   auto ready = [big, held] { return check(big); };
+///   co_await WaitUntil{ready};                       // fine: named first
+///   co_await WaitUntil{[big] { return check(big); }}; // refused at compile time
+class WaitUntil {
+public:
+    template <class F>
+        requires std::is_invocable_r_v<bool, F&> &&
+                 (std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>)
+    WaitUntil(F&& condition) : _condition(new std::function<bool()>(condition)) {}
+
+    bool await_ready();
     void await_suspend(Routine::Handle h);
     void await_resume() const noexcept {}
+
+private:
+    std::function<bool()>* _condition;
 };
 
 struct EndOfFrame {

@@ -15,6 +15,7 @@ TextStyle Label::Style(float canvasHeight) const {
     s.Align = alignment;
     s.Wrap = wrap;
     s.BestFit = bestFit;
+    s.RichText = richText;
     return s;
 }
 
@@ -28,6 +29,34 @@ float Label::PreferredHeight(float screenWidth, float screenHeight) const {
     s.BestFit = false;
     Rect r = UiLayout::LabelRect(*this, frame);
     return TextRenderer::Measure(*f, text, s, {r.width, r.height}).y;
+}
+
+} // namespace engine
+
+namespace engine {
+
+TextLayout Label::Layout(float screenWidth, float screenHeight) const {
+    auto f = EffectiveFont();
+    if (!f) return {};
+    UiFrame frame = UiLayout::Of(Owner(), screenWidth, screenHeight);
+    Rect r = UiLayout::LabelRect(*this, frame);
+    TextStyle s = Style(frame.Root.height);
+    // The box the renderer lays out in.
+    Vec2 box{s.Wrap || s.BestFit ? std::round(r.width) : 0, s.BestFit ? std::round(r.height) : 0};
+    return TextRenderer::Layout(*f, text, s, box);
+}
+
+std::optional<std::string> Label::LinkAt(Vec2 screenPoint, float screenWidth, float screenHeight) const {
+    auto f = EffectiveFont();
+    if (!f || !richText) return std::nullopt;
+    UiFrame frame = UiLayout::Of(Owner(), screenWidth, screenHeight);
+    if (!frame.Visible(screenPoint)) return std::nullopt;
+    return TextRenderer::LinkAt(*f, text, Style(frame.Root.height), UiLayout::LabelRect(*this, frame), screenPoint);
+}
+
+std::optional<std::string> Label::LinkAtLocal(Vec2 local, float screenWidth, float screenHeight) const {
+    Rect r = PixelRect(screenWidth, screenHeight);
+    return LinkAt({r.x + local.x, r.y + local.y}, screenWidth, screenHeight);
 }
 
 } // namespace engine

@@ -3,12 +3,15 @@
 // The rectangle is the object's RectTransform's; without one, the anchors
 // below as fractions of the enclosing canvas (or the screen; 0,0 lower left,
 // 1,1 upper right). The renderer draws it with its font, or the default font.
+// With richText on, colour and link tags (engine/render/RichText.h) are read,
+// not shown; sizes and fitting measure the visible text.
 
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/render/TextRenderer.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -41,6 +44,8 @@ public:
     /// Takes part in pointer hit tests; off by default so text on a button
     /// lets the press through to the button's image.
     bool RaycastTarget = false;
+    /// Reads colour and link tags in `text`.
+    bool richText = true;
 
     float Alpha() const { return color.a; }
     void SetAlpha(float a) { color.a = Clamp01(a); }
@@ -54,6 +59,15 @@ public:
     float PreferredHeight(float screenWidth, float screenHeight) const;
     /// The font drawn with: the label's own, else the default (may be empty).
     std::shared_ptr<Font> EffectiveFont() const;
+    /// The text as drawn in its rectangle for a screen of this size: the lines
+    /// and the size best fit chose (no lines without a font).
+    TextLayout Layout(float screenWidth, float screenHeight) const;
+
+    /// The id of the link drawn under `screenPoint` (pixels, origin lower
+    /// left); empty off every link.
+    std::optional<std::string> LinkAt(Vec2 screenPoint, float screenWidth, float screenHeight) const;
+    /// The same for a point in pixels from the label rectangle's lower-left corner.
+    std::optional<std::string> LinkAtLocal(Vec2 local, float screenWidth, float screenHeight) const;
 };
 
 } // namespace engine

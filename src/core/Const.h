@@ -29,6 +29,13 @@ struct Const {
     static inline std::string ADS_GAME_ID;
     static inline std::string APP_ID;            ///< the studio's web domain, sent as "app_id" to the content server
     static inline std::string PACKAGE_ID;        ///< the store id of the game, for the rate prompt's store page
+    // Achievement ids of the game-services account (the configuration may
+    // rename them; these are the ids the stand-in keeps by default).
+    static inline std::string ACHIEVEMENT_PERFECT_LAUNCH = "achievement_perfect_launch";
+    static inline std::string ACHIEVEMENT_NEVER_GIVE_UP = "achievement_never_give_up";
+    static inline std::string ACHIEVEMENT_BOUNTY_HUNTER = "achievement_bounty_hunter";
+    static inline std::string ACHIEVEMENT_DOUBLE_EVERYTHING = "achievement_double_everything";
+    static inline std::string ACHIEVEMENT_COLLECTOR = "achievement_collector";
 
     // --- fixed values ---------------------------------------------------------
     static constexpr bool DEBUG_LOG_ENABLED = false;

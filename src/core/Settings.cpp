@@ -146,6 +146,14 @@ void Const::Apply(const Settings& s) {
     ADS_GAME_ID = text("ADS_GAME_ID");
     APP_ID = text("APP_ID");
     PACKAGE_ID = text("PACKAGE_ID");
+    auto achievement = [&](const char* k, std::string& field) {
+        if (s.Has(k) && !s.Text(k).empty()) field = s.Text(k);
+    };
+    achievement("ACHIEVEMENT_PERFECT_LAUNCH", ACHIEVEMENT_PERFECT_LAUNCH);
+    achievement("ACHIEVEMENT_NEVER_GIVE_UP", ACHIEVEMENT_NEVER_GIVE_UP);
+    achievement("ACHIEVEMENT_BOUNTY_HUNTER", ACHIEVEMENT_BOUNTY_HUNTER);
+    achievement("ACHIEVEMENT_DOUBLE_EVERYTHING", ACHIEVEMENT_DOUBLE_EVERYTHING);
+    achievement("ACHIEVEMENT_COLLECTOR", ACHIEVEMENT_COLLECTOR);
 }
 
 } // namespace tambrell

@@ -72,10 +72,9 @@ float Autoplay::ChooseAimError(float skill, engine::Random& random) {
 bool Autoplay::PressNow(float previous, float now, float target, float dt, float leadSeconds) {
     if (previous < 0 || dt <= 0) return false;
     float velocity = (now - previous) / dt;
-    float predictedNow = now + velocity * leadSeconds;
-    float predictedBefore = previous + velocity * leadSeconds;
-    // The bar turns at its ends; a crossing predicted past an end is not one.
-    if (predictedNow < 0 || predictedNow > 100) return false;
+    // The bar stops at its ends (and turns there).
+    float predictedNow = std::clamp(now + velocity * leadSeconds, 0.0f, 100.0f);
+    float predictedBefore = std::clamp(previous + velocity * leadSeconds, 0.0f, 100.0f);
     return (predictedBefore - target) * (predictedNow - target) <= 0 && predictedBefore != predictedNow;
 }
 

@@ -55,11 +55,29 @@ PopupBase* DevFlags::ShowPopup(const std::string& key) {
         if (p) p->ActivatePopup();
         return p;
     };
-    if (key == "PopupInfo") return raise(popups->Info());
+    // Popups whose defaults are empty get the texts of a real use (the
+    // longest ones the game shows), so a screenshot shows a finished popup.
+    if (key == "PopupInfo") {
+        auto* p = popups->Info();
+        if (p) p->SetKeyText("NoPlayServices");
+        return raise(p);
+    }
     if (key == "PopupPauseGame") return raise(popups->Pause());
-    if (key == "PopupSelection") return raise(popups->Selection());
-    if (key == "PopupNotification") return raise(popups->Notification());
-    if (key == "PopupConflict") return raise(popups->Conflict());
+    if (key == "PopupSelection") {
+        auto* p = popups->Selection();
+        if (p) p->SetQuestionText("Popup/ExitGame").SetQuestionSize(45).SetReverse(true);
+        return raise(p);
+    }
+    if (key == "PopupNotification") {
+        auto* p = popups->Notification();
+        if (p) p->SetRewardText("1000").SetIcon(Enum::Icon::VeskoCoin);
+        return raise(p);
+    }
+    if (key == "PopupConflict") {
+        auto* p = popups->Conflict();
+        if (p) p->SetCoinText("1250", "980");
+        return raise(p);
+    }
     if (key == "BonusPrizeSettings") return raise(popups->Bonus());
     if (key == "PopupRate") return raise(popups->Rate());
     if (key == "PopupConsent") return raise(popups->Consent());

@@ -16,8 +16,9 @@ struct DevFlags {
     /// The eight shared popups by asset key or short name ("PopupInfo",
     /// "info", "Consent", ...); empty when none matches.
     static std::string PopupKey(std::string_view kind);
-    /// Opens that popup with its default texts; null while the popups are
-    /// not loaded.
+    /// Opens that popup: with its default texts, or sample texts of a real use
+    /// where the defaults are empty (info, question, reward, conflict); null
+    /// while the popups are not loaded.
     static PopupBase* ShowPopup(const std::string& key);
     /// Opens it again above a popup that opened over it since.
     static void KeepOnTop(PopupBase* popup);

@@ -1,5 +1,6 @@
 #include "gameplay/BallPower.h"
 
+#include "core/Const.h"
 #include "core/AudioManager.h"
 #include "core/Manager.h"
 #include "data/DataSelf.h"
@@ -28,7 +29,6 @@
 namespace tambrell {
 namespace {
 
-constexpr std::string_view PERFECT_LAUNCH_ACHIEVEMENT = "achievement_perfect_launch";
 constexpr int PERFECT_LAUNCH_COUNT = 100;
 constexpr float POWER_PER_SECOND = 100;
 constexpr double STRIKE_DELAY = 1.2;
@@ -62,6 +62,11 @@ void PlaySound(Enum::Sound sound) {
 }
 
 } // namespace
+
+void BallPower::WarnMissing(const std::string& what) {
+    if (!_warned.insert(what).second) return;
+    engine::Log::Warning("shot controls on '{}': no {}", Owner().Path(), what);
+}
 
 // --- the small components ---------------------------------------------------------
 
@@ -212,7 +217,7 @@ std::optional<PowerBarImage> BallPower::GradePower(float value) {
                 manager->PlayerPref->SaveTable<UserData>(true);
             if (user->UserTotalPerfectLaunch >= PERFECT_LAUNCH_COUNT)
                 if (auto& games = GetEngine().GetPlatform().Games)
-                    games->ReportAchievement(std::string(PERFECT_LAUNCH_ACHIEVEMENT), 100);
+                    games->ReportAchievement(Const::ACHIEVEMENT_PERFECT_LAUNCH, 100);
         }
     }
     return grade;
@@ -229,10 +234,10 @@ engine::Routine BallPower::ShootRoutine() {
         MainBallBody->WakeUp();
         MainBallBody->AddImpulse(shootpower * shootDirection);
     } else {
-        engine::Log::Warning("shot controls on '{}': no main ball body to strike", Owner().Path());
+        WarnMissing("main ball body; nothing is struck");
     }
     if (StageSettings) StageSettings->MainBallisLaunched();
-    else engine::Log::Warning("shot controls on '{}': no stage rules to tell of the shot", Owner().Path());
+    else WarnMissing("stage rules; no turn follows the shot");
     _isConstant = true;
     co_await engine::WaitSeconds{CONSTANT_SPEED_SECONDS};
     _isConstant = false;
@@ -241,6 +246,9 @@ engine::Routine BallPower::ShootRoutine() {
 
 void BallPower::OnFixedStep() {
     if (!MainBallBody) return;
+    if (!BallCheckOnLauncher)
+        BallCheckOnLauncher = engine::Ref<tambrell::BallCheckOnLauncher>(
+            MainBallBody->Owner().GetComponent<tambrell::BallCheckOnLauncher>());
     if (BallCheckOnLauncher && BallCheckOnLauncher->OnLauncher) {
         _isConstant = false;
         return;

@@ -12,6 +12,8 @@
 
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -134,11 +136,14 @@ private:
     engine::Routine ShootRoutine();
     /// The aim marker over the screen point of a world point.
     void MoveMarker(engine::Vec3 world);
+    /// Logs a missing scene piece once per piece.
+    void WarnMissing(const std::string& what);
 
     engine::RoutineHandle shootBall;
     float _defaultRotation = 0;
     float _rotasi = 0;
     engine::RaycastHit hit;
+    std::set<std::string> _warned;
 };
 
 } // namespace tambrell

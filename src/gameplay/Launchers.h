@@ -54,6 +54,10 @@ private:
     void SetKind(tambrell::LauncherSkin kind, int max);
 };
 
+/// Catches a ball that touches its body, spins the top and throws the ball.
+/// A held ball sits on layer 8 at the body's centre until it leaves the top's
+/// trigger volume, so the scene keeps layer 8 from touching the body's layer
+/// (and keeps the trigger on a layer that layer 8 meets).
 class Launcher : public engine::Component, public engine::CollisionListener {
 public:
     engine::Ref<tambrell::LauncherType> LauncherType;

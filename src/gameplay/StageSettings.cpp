@@ -1,5 +1,6 @@
 #include "gameplay/StageSettings.h"
 
+#include "core/Const.h"
 #include "core/Manager.h"
 #include "data/DataSelf.h"
 #include "data/DataStatic.h"
@@ -28,7 +29,6 @@
 namespace tambrell {
 namespace {
 
-constexpr std::string_view NEVER_GIVE_UP_ACHIEVEMENT = "achievement_never_give_up";
 constexpr int NEVER_GIVE_UP_REVIVES = 25;
 /// A ball at most this fast (units per second), off the launchers, is at rest.
 constexpr float REST_SPEED = 0.4f;
@@ -259,7 +259,7 @@ void StageSettings::ReviveBall() {
         SaveUser();
         if (user->UserTotalRevive >= NEVER_GIVE_UP_REVIVES)
             if (auto& games = GetEngine().GetPlatform().Games)
-                games->ReportAchievement(std::string(NEVER_GIVE_UP_ACHIEVEMENT), 100);
+                games->ReportAchievement(Const::ACHIEVEMENT_NEVER_GIVE_UP, 100);
     } else {
         WarnMissing("the player record");
     }

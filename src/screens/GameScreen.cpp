@@ -28,6 +28,11 @@ UserData* Player() { return DataSelf::GetInstance() ? DataSelf::GetInstance()->U
 
 } // namespace
 
+void GameScreen::WarnMissing(const std::string& what) {
+    if (!_warned.insert(what).second) return;
+    engine::Log::Warning("GameScreen: no {} in the scene", what);
+}
+
 GameScreen* GameScreen::Current() { return dynamic_cast<GameScreen*>(ScreenBase::GetInstance()); }
 
 void GameScreen::OnStart() {
@@ -90,7 +95,7 @@ engine::Routine GameScreen::NextStageLater(bool won) {
 
 void GameScreen::AddScoreFromLauncher(BouncyBallSkin Ballskin, LauncherSkin Launcherskin) {
     if (!ScoreObjectPooler) {
-        engine::Log::Warning("GameScreen: no score pool; launcher points are not counted");
+        WarnMissing("score pool; launcher points are not counted");
         return;
     }
     ScoreDetection* label = ScoreObjectPooler->GetObject();
@@ -102,7 +107,7 @@ void GameScreen::AddScoreFromLauncher(BouncyBallSkin Ballskin, LauncherSkin Laun
 void GameScreen::ReturnObjectTrail(TrailSetting* trail) {
     if (!trail) return;
     if (!TrailBasePooler) {
-        engine::Log::Warning("GameScreen: no trail pool; trail '{}' is not taken back", trail->Owner().Path());
+        WarnMissing("trail pool; trails are not taken back");
         return;
     }
     StartRoutine(ReturnTrailLater(engine::Ref<TrailSetting>(trail)));

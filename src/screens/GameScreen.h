@@ -12,6 +12,9 @@
 #include "core/ScreenBase.h"
 #include "engine/routine/Routine.h"
 
+#include <set>
+#include <string>
+
 namespace tambrell {
 
 class HitEffect;
@@ -57,8 +60,11 @@ private:
     engine::Routine NextStageLater(bool won);
     /// After sign-in: the score table, the player's current stage in play.
     void OnLoginFinished();
+    /// Logs a missing scene piece once per piece.
+    void WarnMissing(const std::string& what);
 
     engine::RoutineHandle _nextStage;
+    std::set<std::string> _warned;
 
     int _stagesWon = 0;
     int _stagesLost = 0;

@@ -1,5 +1,6 @@
 #include "ui/TranslatedText.h"
 
+#include "core/Singleton.h"
 #include "data/DataSelf.h"
 #include "engine/ui/Label.h"
 
@@ -42,7 +43,13 @@ void TranslatedText::OnEnable() {
 }
 
 void TranslatedText::OnDisable() {
-    if (auto* table = Table(); table && _listener) table->RemoveRefreshListener(_listener);
+    // At quit the localization table goes with everything else; there is
+    // no listener left to take off it.
+    if (!_listener || SingletonBase::Quitting()) {
+        _listener = 0;
+        return;
+    }
+    if (auto* table = Table()) table->RemoveRefreshListener(_listener);
     _listener = 0;
 }
 

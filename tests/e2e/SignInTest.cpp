@@ -20,7 +20,7 @@ namespace {
 
 bool SignedIn(GameHarness& h) {
     auto* screen = h.Engine().FindComponent<GameScreen>();
-    return screen && screen->checkmenu;
+    return screen && screen->IsInitialize();
 }
 
 } // namespace

@@ -71,7 +71,7 @@ std::filesystem::path WriteClientLayer(const std::filesystem::path& root, const 
 
 bool SignedIn(test::GameHarness& h) {
     auto* screen = h.Engine().FindComponent<GameScreen>();
-    return screen && screen->checkmenu;
+    return screen && screen->IsInitialize();
 }
 
 } // namespace

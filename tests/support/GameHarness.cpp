@@ -91,7 +91,7 @@ bool GameHarness::RunUntilSignedIn(double timeoutSeconds) {
     return RunUntil(
         [&] {
             auto* screen = _run->Engine().FindComponent<GameScreen>();
-            return screen && screen->checkmenu;
+            return screen && screen->IsInitialize();
         },
         timeoutSeconds);
 }

@@ -10,7 +10,6 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CylinderCollider.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
@@ -133,8 +132,6 @@ UserData& TableFixture::User() {
 
 void TableFixture::BuildTable(const TableOptions& options) {
     auto& e = *_engine;
-    auto& world = engine::PhysicsWorld::Of(e);
-    (void)world;
 
     // Camera straight above the table, looking down, +z up the screen.
     auto& camObject = e.CreateObject("Main Camera");
@@ -295,7 +292,8 @@ void TableFixture::BuildTable(const TableOptions& options) {
         auto& renderer = o.AddComponent<engine::MeshRenderer>(engine::Mesh::Cylinder(12), std::make_shared<engine::Material>("Launcher"));
         type.Launcher = engine::Ref<Launcher>(&launcher);
         type.LauncherRenderer = engine::Ref<engine::MeshRenderer>(&renderer);
-        for (ItemId id : {ItemId::SpinnerLauncher1}) {
+        // The starting skin of each kind, full colour and grey.
+        for (ItemId id : {ItemId::SpinnerLauncher1, ItemId::FireLauncher1, ItemId::IceLauncher1}) {
             LauncherMaterial m;
             m.id = id;
             m.Skin = std::make_shared<engine::Material>("Skin");

@@ -12,6 +12,8 @@
 #include "engine/ui/UiBuilder.h"
 #include "popups/PopupInfo.h"
 
+#include "WindowFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,26 +27,13 @@ struct Rgb {
     int r, g, b;
 };
 
-class PopupDrawTest : public ::testing::Test {
+class PopupDrawTest : public window_test::WindowFixture {
 protected:
+    PopupDrawTest() : WindowFixture(270, 480) {}
+
     void SetUp() override {
-        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        EngineConfig config;
-        config.Headless = false;
-        config.WindowWidth = 270;
-        config.WindowHeight = 480;
-        engine = std::make_unique<Engine>(config);
-        try {
-            engine->OpenWindow();
-        } catch (const std::exception& e) {
-            GTEST_SKIP() << "no GL context: " << e.what();
-        }
-        engine->SetVSyncCount(0);
-        engine->GetRenderer()->ClearColor = {0, 0, 0, 1};
-        engine->RegisterScene(0, {"Ui", [](Scene&) {}, {}});
-        engine->LoadScene(0);
-        engine->AddRenderHook([this] { pixels = engine->GetRenderer()->ReadPixels(width, height); });
+        WindowFixture::SetUp();
+        if (IsSkipped()) return;
         tambrell::content::RegisterPopups(*engine);
     }
 
@@ -62,9 +51,6 @@ protected:
                std::abs(a.b - int(c.b * 255)) <= tolerance;
     }
 
-    std::unique_ptr<Engine> engine;
-    std::vector<std::uint8_t> pixels;
-    int width = 0, height = 0;
 };
 
 } // namespace

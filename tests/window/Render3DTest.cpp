@@ -14,6 +14,8 @@
 #include "engine/render/Texture.h"
 
 #include <glm/gtc/quaternion.hpp>
+#include "WindowFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,25 +27,13 @@ namespace {
 
 constexpr int W = 200, H = 200;
 
-class Render3DTest : public ::testing::Test {
+class Render3DTest : public window_test::WindowFixture {
 protected:
+    Render3DTest() : WindowFixture(W, H, false) {}
+
     void SetUp() override {
-        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        EngineConfig config;
-        config.Headless = false;
-        config.WindowWidth = W;
-        config.WindowHeight = H;
-        engine = std::make_unique<Engine>(config);
-        try {
-            engine->OpenWindow();
-        } catch (const std::exception& e) {
-            GTEST_SKIP() << "no GL context: " << e.what();
-        }
-        engine->SetVSyncCount(0);
-        engine->RegisterScene(0, {"Table", [](Scene&) {}, {}});
-        engine->LoadScene(0);
-        engine->AddRenderHook([this] { pixels = engine->GetRenderer()->ReadPixels(width, height); });
+        WindowFixture::SetUp();
+        if (IsSkipped()) return;
 
         auto& cam = engine->CreateObject("Camera");
         cam.GetTransform().LocalPosition = {0, 10, 0};
@@ -73,12 +63,9 @@ protected:
     const std::uint8_t* At(int x, int y) const { return &pixels[(static_cast<std::size_t>(y) * width + x) * 4]; }
     static int Sum(const std::uint8_t* p) { return p[0] + p[1] + p[2]; }
 
-    std::unique_ptr<Engine> engine;
     Camera* camera = nullptr;
     SceneObject* sphere = nullptr;
     std::shared_ptr<Material> red;
-    std::vector<std::uint8_t> pixels;
-    int width = 0, height = 0;
 };
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 
+#include "WindowFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,27 +28,14 @@ struct Box {
     float CenterY() const { return (minY + maxY) / 2.0f; }
 };
 
-class TextDrawTest : public ::testing::Test {
+class TextDrawTest : public window_test::WindowFixture {
 protected:
+    TextDrawTest() : WindowFixture(240, 320) {}
+
     void SetUp() override {
         // With no display at all, the offscreen driver still gives a context.
-        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        EngineConfig config;
-        config.Headless = false;
-        config.WindowWidth = 240;
-        config.WindowHeight = 320;
-        engine = std::make_unique<Engine>(config);
-        try {
-            engine->OpenWindow();
-        } catch (const std::exception& e) {
-            GTEST_SKIP() << "no GL context: " << e.what();
-        }
-        engine->SetVSyncCount(0);
-        engine->GetRenderer()->ClearColor = {0, 0, 0, 1};
-        engine->RegisterScene(0, {"Text", [](Scene&) {}, {}});
-        engine->LoadScene(0);
-        engine->AddRenderHook([this] { pixels = engine->GetRenderer()->ReadPixels(width, height); });
+        WindowFixture::SetUp();
+        if (IsSkipped()) return;
     }
 
     Label& AddLabel(const std::string& text, Vec2 min, Vec2 max, SceneObject* parent = nullptr) {
@@ -84,9 +73,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<Engine> engine;
-    std::vector<std::uint8_t> pixels;
-    int width = 0, height = 0;
 };
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UiBuilder.h"
 
+#include "WindowFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,26 +27,13 @@ struct Rgb {
     int r, g, b;
 };
 
-class UiDrawTest : public ::testing::Test {
+class UiDrawTest : public window_test::WindowFixture {
 protected:
+    UiDrawTest() : WindowFixture(240, 320) {}
+
     void SetUp() override {
-        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        EngineConfig config;
-        config.Headless = false;
-        config.WindowWidth = 240;
-        config.WindowHeight = 320;
-        engine = std::make_unique<Engine>(config);
-        try {
-            engine->OpenWindow();
-        } catch (const std::exception& e) {
-            GTEST_SKIP() << "no GL context: " << e.what();
-        }
-        engine->SetVSyncCount(0);
-        engine->GetRenderer()->ClearColor = {0, 0, 0, 1};
-        engine->RegisterScene(0, {"Ui", [](Scene&) {}, {}});
-        engine->LoadScene(0);
-        engine->AddRenderHook([this] { pixels = engine->GetRenderer()->ReadPixels(width, height); });
+        WindowFixture::SetUp();
+        if (IsSkipped()) return;
         root = &engine->CreateObject("Root");
     }
 
@@ -66,10 +55,7 @@ protected:
         return n;
     }
 
-    std::unique_ptr<Engine> engine;
     SceneObject* root = nullptr;
-    std::vector<std::uint8_t> pixels;
-    int width = 0, height = 0;
 };
 
 #define ASSERT_DREW() ASSERT_EQ(width, 240) << engine->GetWindow()->GlDescription()

@@ -108,6 +108,42 @@ TEST_F(RoutineTest, StopsByHandleWhenDeactivatedAndWhenDestroyed) {
     EXPECT_EQ(b, 2);
 }
 
+// A condition whose captures own memory (a vector, a shared pointer): the
+// wait keeps them until it ends and frees them once.
+TEST_F(RoutineTest, AConditionWithALargeCaptureIsKeptUntilTheWaitEndsAndFreedOnce) {
+    auto token = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = token;
+    int polls = 0;
+    bool done = false;
+    auto routine = [&](std::shared_ptr<int> held) -> Routine {
+        std::vector<int> big(64, 1);
+        auto ready = [&polls, big, held] { return ++polls >= 3 && big.size() == 64 && *held == 7; };
+        co_await WaitUntil{ready};
+        done = true;
+    };
+    host->StartRoutine(routine(std::move(token)));
+    Frames(1);
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(watch.expired()) << "the condition keeps its captures while it waits";
+    Frames(4);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(watch.expired()) << "the captures go with the wait";
+    bool ready = false;
+    auto already = [&]() -> Routine {
+        auto isTwo = [big = std::vector<int>(64, 2)] { return big[0] == 2; };
+        co_await WaitUntil{isTwo};
+        ready = true;
+    };
+    host->StartRoutine(already());
+    EXPECT_TRUE(ready) << "a condition already true does not wait";
+
+    // The form that this compiler frees twice is refused.
+    auto owning = [big = std::vector<int>(1)] { return big.empty(); };
+    static_assert(!std::is_constructible_v<WaitUntil, decltype(owning)&&>);
+    static_assert(std::is_constructible_v<WaitUntil, decltype(owning)&>);
+    static_assert(std::is_trivially_destructible_v<WaitUntil>);
+}
+
 TEST_F(RoutineTest, SubRoutinesUntilConditionsAndFailuresAreLogged) {
     std::vector<std::string> steps;
     bool flag = false;

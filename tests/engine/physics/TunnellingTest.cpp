@@ -113,3 +113,36 @@ INSTANTIATE_TEST_SUITE_P(SpeedsTargetsSteps, TunnellingTest, ::testing::ValuesIn
                          [](const auto& info) { return Name(info.param); });
 
 } // namespace
+
+namespace physics_test {
+
+// A ball creeping at speeds far below anything the eye sees (what is left
+// of a rolling ball as it settles) must not upset the swept test. Near x = 0
+// such a motion is still a visible change of a float, but its square is not:
+// the time of impact over it used to come out infinite or not a number, and
+// both balls were put at that "time".
+TEST_F(PhysicsFixture, CreepingBallsStayWhereTheyAre) {
+    world->SetGravity({0, 0, 0});
+    const float speeds[] = {3e-22f, 1e-21f, 1e-20f, 1e-16f, 1e-12f, 1e-5f};
+    const Vec3 others[] = {{-2.000001f, 1, 0}, {-2.01f, 1, 0}, {-6.5f, 1, -9.25f}, {-3.75f, 1, -19.5f}};
+    for (float speed : speeds) {
+        for (Vec3 other : others) {
+            SCOPED_TRACE(testing::Message() << "speed " << speed << ", other ball at x " << other.x << " z " << other.z);
+            auto& creeping = Ball({0, 1, 0}, 1);
+            auto& still = Ball(other, 1);
+            Body(creeping).SetVelocity({-speed, 0, 0});
+            Body(still).WakeUp();
+            Steps(5, 0.12);
+            for (auto [o, start] : {std::pair{&creeping, Vec3(0, 1, 0)}, std::pair{&still, other}}) {
+                Vec3 p = o->GetTransform().Position();
+                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+                EXPECT_LT(glm::length(p - start), 0.01f);
+            }
+            engine.Destroy(&still);
+            engine.Destroy(&creeping);
+            engine.RunFrame();
+        }
+    }
+}
+
+} // namespace physics_test

@@ -25,6 +25,9 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SingletonBase::ResetForNewRun();
+        // The lookups' lines are diagnostics; a game run earlier in this
+        // process may have switched them off at its sign-in.
+        engine::Log::SetDiagnosticsEnabled(true);
         engine.RegisterScene(0, {"Empty", [](engine::Scene&) {}, {}});
         engine.LoadScene(0);
     }

@@ -224,9 +224,12 @@ TEST(StageRest, ASetUpClearsTheFlagOfABallALauncherWasHolding) {
     ball.OnLauncher->SetBallInLauncher();
     launcher.onLaunch = true;
     launcher.BallNow = engine::Ref<engine::SceneObject>(ball.Object);
+    auto& stale = t.Bouncy[2]; // a flag left over with no launcher holding the ball
+    stale.OnLauncher->SetBallInLauncher();
     t.Stage->SetStage(1, false);
     EXPECT_FALSE(launcher.onLaunch);
     EXPECT_FALSE(ball.OnLauncher->OnLauncher) << "no trigger exit came; the set-up clears the flag";
+    EXPECT_FALSE(stale.OnLauncher->OnLauncher);
     t.RunFrames(2);
     EXPECT_TRUE(t.Stage->CheckAllBallIsFinish());
 }
@@ -396,4 +399,30 @@ TEST(StageSafety, ATurnThatNeverComesToRestEndsAfterTheSafetyTime) {
     ASSERT_TRUE(t.RunUntil([&] { return !t.Stage->IsTurnRunning(); }, 10));
     EXPECT_EQ(t.Stage->_turnNow, 2) << "the turn ended as if at rest";
     EXPECT_TRUE(t.Power->_finishSetPosition);
+}
+
+TEST(StageSafety, ComponentsWithoutTheirScenePiecesWarnOncePerPieceAndCarryOn) {
+    TableFixture t(NoScreen(1, 0));
+    engine::LogCapture log;
+    auto& bare = t.Engine().CreateObject("Bare");
+    auto& rules = bare.AddComponent<StageSettings>();
+    auto& shot = bare.AddComponent<BallPower>();
+    t.RunFrames(1);
+    for (int round = 0; round < 2; ++round) {
+        rules.SetStage(3, false);
+        rules.AddScore(10);
+        rules.AddTurn();
+        rules.ReviveBall();
+        EXPECT_TRUE(rules.CheckAllBallIsFinish());
+        rules.MainBallisLaunched();
+        shot.FinishSetPositionBall();
+        shot.FinishSetDirectionBall();
+        shot.ShootMainBall();
+        shot.SetController(2);
+        t.RunSeconds(2);
+    }
+    for (const char* piece : {"BallPower is missing", "LauncherPosition is missing", "PositionBallSystem is missing",
+                              "ScoreList is missing", "the main ball (entry 0 of BallBodies) is missing",
+                              "no main ball body; nothing is struck"})
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning, piece), 1) << piece;
 }

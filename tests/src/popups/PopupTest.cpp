@@ -73,7 +73,7 @@ std::map<std::string, int> SignInClosingInfos(GameHarness& h) {
             else if (stack.back() == consent) h.Click(consent->Owner().Path() + "/Content/YesButton");
         }
         auto* screen = h.Engine().FindComponent<GameScreen>();
-        return screen && screen->checkmenu && !Manager::GetInstance()->Login->IsLoginSequence();
+        return screen && screen->IsInitialize() && !Manager::GetInstance()->Login->IsLoginSequence();
     });
     EXPECT_TRUE(ended);
     return shown;
