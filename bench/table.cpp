@@ -153,7 +153,7 @@ void WholeStage(benchmark::State& state) {
 }
 
 BENCHMARK(WholeStage)
-    ->ArgsProduct({{1, 50, 100}, {17, 100}})
+    ->ArgsProduct({{1, 50, 100}, {17, 33, 100}})
     ->ArgNames({"stage", "dtMs"})
     ->UseManualTime()
     ->Iterations(5)
