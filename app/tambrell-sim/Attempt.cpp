@@ -101,16 +101,16 @@ std::uint64_t AttemptSeed(std::uint64_t seed, int stage, int run) {
     return mix(mix(mix(seed) ^ static_cast<std::uint64_t>(stage)) ^ static_cast<std::uint64_t>(run));
 }
 
-AttemptResult RunAttempt(const AttemptSpec& spec) {
+AttemptResult RunAttempt(const AttemptPlan& plan) {
     TemporaryFolder folder;
     RunOptions o;
     o.Headless = true;
-    o.Dt = spec.Dt;
-    o.Seed = spec.Seed;
+    o.Dt = plan.Dt;
+    o.Seed = plan.Seed;
     o.DataDir = folder.Path().string();
-    o.StartStage = spec.Stage;
+    o.StartStage = plan.Stage;
     o.Autoplay = true;
-    o.AutoplaySkill = static_cast<float>(spec.Skill);
+    o.AutoplaySkill = static_cast<float>(plan.Skill);
     // The scripted stand-ins: nothing leaves the process and nothing is kept.
     auto device = std::make_shared<engine::ScriptedDevice>();
     // Game services present and signing in: the sign-in asks nothing but the
@@ -124,9 +124,9 @@ AttemptResult RunAttempt(const AttemptSpec& spec) {
     };
 
     AttemptResult r;
-    r.Stage = spec.Stage;
-    r.Run = spec.Run;
-    r.Seed = spec.Seed;
+    r.Stage = plan.Stage;
+    r.Run = plan.Run;
+    r.Seed = plan.Seed;
     GameRun run(o);
     try {
         run.Start();
@@ -134,10 +134,10 @@ AttemptResult RunAttempt(const AttemptSpec& spec) {
         throw AttemptError(std::string("the game did not start: ") + e.what());
     }
     auto& time = run.Engine().GetTime();
-    while (!SetUpStage(spec.Stage)) {
+    while (!SetUpStage(plan.Stage)) {
         if (run.Finished() || time.GameTime() > SET_UP_LIMIT_SECONDS) {
             run.Engine().Shutdown();
-            throw AttemptError("stage " + std::to_string(spec.Stage) + " was not set up for play within " +
+            throw AttemptError("stage " + std::to_string(plan.Stage) + " was not set up for play within " +
                                std::to_string(static_cast<int>(SET_UP_LIMIT_SECONDS)) + " s of game time");
         }
         run.Frame();
@@ -145,13 +145,13 @@ AttemptResult RunAttempt(const AttemptSpec& spec) {
     double gameStart = time.GameTime();
     auto realStart = std::chrono::steady_clock::now();
     while (StagesEnded() == 0) {
-        if (time.GameTime() - gameStart >= spec.TimeLimitSeconds) {
+        if (time.GameTime() - gameStart >= plan.TimeLimitSeconds) {
             r.TimedOut = true;
             break;
         }
         if (run.Finished()) {
             run.Engine().Shutdown();
-            throw AttemptError("the game quit during stage " + std::to_string(spec.Stage));
+            throw AttemptError("the game quit during stage " + std::to_string(plan.Stage));
         }
         run.Frame();
     }

@@ -10,7 +10,7 @@
 
 namespace tambrell::sim {
 
-struct AttemptSpec {
+struct AttemptPlan {
     int Stage = 1;
     int Run = 0;
     double Skill = 0.5;
@@ -56,6 +56,6 @@ public:
 std::uint64_t AttemptSeed(std::uint64_t seed, int stage, int run);
 
 /// Plays one attempt. Throws AttemptError.
-AttemptResult RunAttempt(const AttemptSpec& spec);
+AttemptResult RunAttempt(const AttemptPlan& plan);
 
 } // namespace tambrell::sim

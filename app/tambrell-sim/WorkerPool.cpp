@@ -36,18 +36,18 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-std::string Where(const AttemptSpec& s) { return "stage " + std::to_string(s.Stage) + " run " + std::to_string(s.Run); }
+std::string Where(const AttemptPlan& s) { return "stage " + std::to_string(s.Stage) + " run " + std::to_string(s.Run); }
 
-[[noreturn]] void WorkerMain(const std::vector<AttemptSpec>& specs, int index, int jobs, int fd) {
+[[noreturn]] void WorkerMain(const std::vector<AttemptPlan>& plans, int index, int jobs, int fd) {
     std::signal(SIGPIPE, SIG_IGN);
-    for (size_t i = static_cast<size_t>(index); i < specs.size(); i += static_cast<size_t>(jobs)) {
-        const auto& spec = specs[i];
+    for (size_t i = static_cast<size_t>(index); i < plans.size(); i += static_cast<size_t>(jobs)) {
+        const auto& plan = plans[i];
         nlohmann::json line;
-        if (!WriteAll(fd, nlohmann::json{{"start", Where(spec)}}.dump() + "\n")) _exit(3);
+        if (!WriteAll(fd, nlohmann::json{{"start", Where(plan)}}.dump() + "\n")) _exit(3);
         try {
-            line = {{"result", RunAttempt(spec).ToJson()}};
+            line = {{"result", RunAttempt(plan).ToJson()}};
         } catch (const std::exception& e) {
-            line = {{"failure", Where(spec) + ": " + e.what()}};
+            line = {{"failure", Where(plan) + ": " + e.what()}};
         }
         if (!WriteAll(fd, line.dump() + "\n")) _exit(3);
     }
@@ -98,10 +98,10 @@ std::string ExitText(int status) {
 
 } // namespace
 
-PoolOutcome RunInWorkers(const std::vector<AttemptSpec>& specs, int jobs,
+PoolOutcome RunInWorkers(const std::vector<AttemptPlan>& plans, int jobs,
                          const std::function<void(int done, int total)>& progress) {
     PoolOutcome out;
-    jobs = std::max(1, std::min<int>(jobs, static_cast<int>(specs.size())));
+    jobs = std::max(1, std::min<int>(jobs, static_cast<int>(plans.size())));
     std::vector<Worker> workers(static_cast<size_t>(jobs));
     std::fflush(nullptr); // nothing buffered is written twice by the children
     for (int w = 0; w < jobs; ++w) {
@@ -121,16 +121,16 @@ PoolOutcome RunInWorkers(const std::vector<AttemptSpec>& specs, int jobs,
         if (pid == 0) {
             close(fds[0]);
             for (int v = 0; v < w; ++v) close(workers[static_cast<size_t>(v)].Fd);
-            WorkerMain(specs, w, jobs, fds[1]);
+            WorkerMain(plans, w, jobs, fds[1]);
         }
         close(fds[1]);
         auto& worker = workers[static_cast<size_t>(w)];
         worker.Pid = pid;
         worker.Fd = fds[0];
-        for (size_t i = static_cast<size_t>(w); i < specs.size(); i += static_cast<size_t>(jobs)) ++worker.Assigned;
+        for (size_t i = static_cast<size_t>(w); i < plans.size(); i += static_cast<size_t>(jobs)) ++worker.Assigned;
     }
 
-    int done = 0, total = static_cast<int>(specs.size());
+    int done = 0, total = static_cast<int>(plans.size());
     for (;;) {
         std::vector<pollfd> fds;
         std::vector<size_t> owner;

@@ -20,9 +20,9 @@ struct PoolOutcome {
     std::vector<std::string> Failures;
 };
 
-/// Worker w (0-based) plays specs w, w + jobs, w + 2 jobs, ... `progress`
+/// Worker w (0-based) plays plans w, w + jobs, w + 2 jobs, ... `progress`
 /// (optional) is called in the parent after every finished attempt.
-PoolOutcome RunInWorkers(const std::vector<AttemptSpec>& specs, int jobs,
+PoolOutcome RunInWorkers(const std::vector<AttemptPlan>& plans, int jobs,
                          const std::function<void(int done, int total)>& progress = {});
 
 } // namespace tambrell::sim

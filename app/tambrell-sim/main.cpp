@@ -55,17 +55,17 @@ int main(int argc, char** argv) {
     engine::Log::ParseLevel(o.LogLevel, level);
     engine::Log::SetLevel(level);
 
-    std::vector<AttemptSpec> specs;
+    std::vector<AttemptPlan> plans;
     for (int stage = o.FirstStage; stage <= o.LastStage; ++stage)
         for (int run = 0; run < o.Runs; ++run)
-            specs.push_back({stage, run, o.Skill, AttemptSeed(o.Seed, stage, run), o.Dt, o.TimeLimitSeconds});
+            plans.push_back({stage, run, o.Skill, AttemptSeed(o.Seed, stage, run), o.Dt, o.TimeLimitSeconds});
 
     // A worker interrupted (Ctrl-C, kill) ends at once; left to SDL, the signal
     // would only quit the attempt in play and the worker would go on.
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     bool tty = isatty(STDERR_FILENO);
     auto began = std::chrono::steady_clock::now();
-    auto outcome = RunInWorkers(specs, o.Jobs, [tty](int done, int total) {
+    auto outcome = RunInWorkers(plans, o.Jobs, [tty](int done, int total) {
         if (tty) std::fprintf(stderr, "\r%d/%d attempts", done, total);
     });
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& f : outcome.Failures) std::fprintf(stderr, "tambrell-sim: %s\n", f.c_str());
     if (!outcome.Failures.empty()) {
-        std::fprintf(stderr, "tambrell-sim: %zu of %zu attempts were not played\n", specs.size() - outcome.Results.size(),
-                     specs.size());
+        std::fprintf(stderr, "tambrell-sim: %zu of %zu attempts were not played\n", plans.size() - outcome.Results.size(),
+                     plans.size());
         return 1;
     }
     return 0;
