@@ -35,10 +35,14 @@ LAUNCHER_THROW = {"Spinner": [10, 15, 20, 30, 40],
                   "Ice": [15, 20, 30, 45, 60]}
 
 # A typical shot: this many ball-ball contacts (each scores for both balls) and
-# wall contacts, plus at most this many launcher throws.
+# wall contacts, plus launcher throws: at most THROWS_PER_TURN_CAP, or
+# THROWS_PER_LAUNCH per launch of the budget when that is more (measured with
+# tambrell-sim: a budget of 3 scores about a quarter more per turn than 2 on the
+# same table, while 1 and 2 fill the table's few throws alike).
 BALL_CONTACTS_PER_TURN = 8
 WALL_CONTACTS_PER_TURN = 12
 THROWS_PER_TURN_CAP = 6
+THROWS_PER_LAUNCH = 2.5
 
 
 def difficulty(stage):
@@ -91,7 +95,7 @@ def mean(values, counts):
 def turn_points(counts, spin, fire, ice, launches):
     points = BALL_CONTACTS_PER_TURN * 2 * mean(BALL_HIT, counts)
     points += WALL_CONTACTS_PER_TURN * mean(WALL_HIT, counts)
-    throws_left = THROWS_PER_TURN_CAP
+    throws_left = max(THROWS_PER_TURN_CAP, THROWS_PER_LAUNCH * launches)
     for kind, n in (("Spinner", spin), ("Fire", fire), ("Ice", ice)):
         throws = min(n * launches, throws_left)
         throws_left -= throws

@@ -7,6 +7,8 @@
 #include "data/AnalyticsData.h"
 #include "devtools/Autoplay.h"
 #include "devtools/DevFlags.h"
+#include "gameplay/StageSettings.h"
+#include "screens/GameScreen.h"
 #include "popups/PopupBase.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/net/CurlHttpClient.h"
@@ -90,6 +92,7 @@ void GameRun::Start() {
         config.WindowHeight = _options.WindowHeight;
     }
     SingletonBase::ResetForNewRun();
+    DevFlags::SetStartStage(_options.StartStage);
     engine::Log::SetDiagnosticsEnabled(true);
     _errorsAtStart = static_cast<int>(engine::Log::ErrorCount());
     try {
@@ -140,7 +143,8 @@ void GameRun::Frame() {
     bool inGame = _engine->ActiveScene() && _engine->ActiveScene()->BuildIndex() == 1;
     if (_bootSeconds < 0 && inGame) _bootSeconds = _engine->GetTime().GameTime();
     if (!_options.Language.empty()) DevFlags::ApplyLanguage(_options.Language);
-    if (_options.Autoplay && inGame) Autoplay::Attach(*_engine, _options.AutoplaySkill);
+    // Attach searches the scene's components: only until the bot is there.
+    if (_options.Autoplay && inGame && !_bot) _bot = engine::Ref<Autoplay>(Autoplay::Attach(*_engine, _options.AutoplaySkill));
     if (!_options.ShowPopup.empty() && inGame) {
         if (!_shownPopup) _shownPopup = engine::Ref<PopupBase>(DevFlags::ShowPopup(_options.ShowPopup));
         else DevFlags::KeepOnTop(_shownPopup.Get());
@@ -193,6 +197,30 @@ nlohmann::json GameRun::Report() const {
     auto& http = _engine->GetPlatform().Http;
     r["requestsSent"] = http ? http->RequestsSent() : 0;
     r["headless"] = _options.Headless;
+    // The table's state; zeros while the game scene is not up.
+    int stage = 0, turn = 0, target = 0, won = 0, lost = 0, escaped = 0, stuck = 0;
+    double score = 0;
+    auto* screen = scene && scene->BuildIndex() == 1 ? GameScreen::Current() : nullptr;
+    if (screen) {
+        won = screen->StagesWon();
+        lost = screen->StagesLost();
+        if (auto* rules = screen->StageSettings.Get()) {
+            stage = static_cast<int>(rules->_stageNow);
+            turn = static_cast<int>(rules->_turnNow);
+            score = rules->_scoreNow;
+            target = rules->Stage.MaxScore;
+            escaped = rules->BallsEscaped;
+            stuck = rules->StuckTurns;
+        }
+    }
+    r["stage"] = stage;
+    r["turn"] = turn;
+    r["score"] = static_cast<long long>(score);
+    r["targetScore"] = target;
+    r["stagesWon"] = won;
+    r["stagesLost"] = lost;
+    r["ballsEscaped"] = escaped;
+    r["stuckTurns"] = stuck;
     return r;
 }
 

@@ -21,6 +21,7 @@
 
 namespace tambrell {
 
+class Autoplay;
 class PopupBase;
 
 struct RunOptions {
@@ -38,6 +39,10 @@ struct RunOptions {
     /// language forced for the run ("English", "Indonesian").
     std::string ShowPopup;
     std::string Language;
+    /// Development aid: the run plays from this stage (the player's
+    /// CurrentStage is set to it before the first stage is set up); 0 keeps
+    /// the player's own.
+    int StartStage = 0;
     /// Window size in pixels (also the screen size of a headless run); 0: the
     /// default (portrait 540x960, television 960x540).
     int WindowWidth = 0;
@@ -95,6 +100,7 @@ private:
     std::unique_ptr<engine::Engine> _engine;
     double _bootSeconds = -1;
     engine::Ref<PopupBase> _shownPopup;
+    engine::Ref<Autoplay> _bot;
     long long _frames = 0;
     int _errorsAtStart = 0;
 };

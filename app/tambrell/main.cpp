@@ -36,6 +36,9 @@ int main(int argc, char** argv) {
                    "development aid: open one of the shared popups over the game scene (Info, PauseGame, Selection, "
                    "Notification, Conflict, BonusPrizeSettings, Rate, Consent)");
     app.add_option("--language", language, "development aid: force the language (en or id)");
+    int startStage = 0;
+    auto* stageOpt = app.add_option("--stage", startStage,
+                                    "development aid: play from stage N (sets the player's current stage)");
     std::string windowSize;
     app.add_option("--window-size", windowSize, "window size in pixels as WIDTHxHEIGHT (default 540x960, 960x540 with --tv)");
     app.add_flag("--autoplay", options.Autoplay,
@@ -48,6 +51,8 @@ int main(int argc, char** argv) {
 
     try {
         app.parse(argc, argv);
+        if (*stageOpt && startStage < 1)
+            throw CLI::ValidationError("--stage", "the stage must be 1 or more, got " + std::to_string(startStage));
         if (options.Headless && !options.ScreenshotFile.empty())
             throw CLI::ValidationError("--screenshot", "a headless run has no window to take a screenshot of");
     } catch (const CLI::ParseError& e) {
@@ -82,6 +87,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (*stageOpt) options.StartStage = startStage;
     if (*secondsOpt) options.Seconds = seconds;
     if (*framesOpt) options.Frames = frames;
     engine::LogLevel level = engine::LogLevel::Info;

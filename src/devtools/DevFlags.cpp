@@ -2,6 +2,9 @@
 
 #include "core/Manager.h"
 #include "data/DataSelf.h"
+#include "data/PlayerPrefManager.h"
+#include "data/UserData.h"
+#include "engine/core/Log.h"
 #include "popups/BonusPrizeSettings.h"
 #include "popups/PopupBase.h"
 #include "popups/PopupConflict.h"
@@ -24,6 +27,8 @@ std::string Lower(std::string_view s) {
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
     return out;
 }
+
+int g_startStage = 0;
 
 constexpr const char* KEYS[] = {"PopupInfo",         "PopupPauseGame", "PopupSelection", "PopupNotification",
                                 "PopupConflict",     "BonusPrizeSettings", "PopupRate",  "PopupConsent"};
@@ -98,6 +103,20 @@ bool DevFlags::ApplyLanguage(const std::string& name) {
     if (!loc) return false;
     if (loc->Table.CurrentLanguage() == name) return true;
     return loc->Table.SetLanguage(name);
+}
+
+void DevFlags::SetStartStage(int stage) { g_startStage = stage; }
+
+int DevFlags::StartStage() { return g_startStage; }
+
+void DevFlags::ApplyStartStage() {
+    if (g_startStage < 1) return;
+    auto* data = DataSelf::GetInstance();
+    auto* user = data ? data->User() : nullptr;
+    if (!user) return;
+    user->CurrentStage = g_startStage;
+    Manager::GetInstance()->PlayerPref->SaveTable<UserData>(true);
+    engine::Log::Info("development aid: playing from stage {}", g_startStage);
 }
 
 } // namespace tambrell

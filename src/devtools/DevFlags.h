@@ -1,6 +1,7 @@
 #pragma once
 // Development aids behind command-line flags: show one of the shared popups
-// over the game scene (for screenshots of each), and force the language.
+// over the game scene (for screenshots of each), force the language, and play
+// from a chosen stage.
 
 #include <string>
 #include <string_view>
@@ -26,6 +27,15 @@ struct DevFlags {
     static std::string LanguageName(std::string_view code);
     /// Switches the current language; false while the translations are not loaded.
     static bool ApplyLanguage(const std::string& name);
+    /// The stage a run plays from (0: the player's own). Set by the run
+    /// before its first frame; it lasts for that run only.
+    static void SetStartStage(int stage);
+    static int StartStage();
+    /// Called by the sign-in as soon as the player record is loaded or
+    /// created, before the first stage is set up: writes the start stage
+    /// into the record's CurrentStage and stores it. Does nothing when no
+    /// start stage is set or no record is held.
+    static void ApplyStartStage();
 };
 
 } // namespace tambrell

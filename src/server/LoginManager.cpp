@@ -7,6 +7,7 @@
 #include "data/DataSelf.h"
 #include "data/DataStatic.h"
 #include "data/PlayerPrefManager.h"
+#include "devtools/DevFlags.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "screens/AdsManager.h"
@@ -126,6 +127,7 @@ void LoginManager::CheckLocalData() {
     data->LoadDataFromDevice();
     if (!data->User()) data->CreateUser(_userId);
     else if (data->User()->UserId.empty()) data->User()->UserId = _userId; // stored with its next save
+    DevFlags::ApplyStartStage();
     engine::Ref<LoginManager> self(this);
     Manager::GetInstance()->Request->Post<TimeReturnData>(
         std::string(Const::UTILITY_GET_TIME), std::nullopt, [self](TimeReturnData reply) {

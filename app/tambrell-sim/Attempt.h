@@ -1,0 +1,61 @@
+#pragma once
+// One attempt at one stage: a fresh headless run of the whole game in its own
+// temporary data folder, played by the autoplay bot from the stage's set-up to
+// its first end (won or lost), or until its game-time limit.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace tambrell::sim {
+
+struct AttemptPlan {
+    int Stage = 1;
+    int Run = 0;
+    double Skill = 0.5;
+    /// The run's seed (see AttemptSeed).
+    std::uint64_t Seed = 0;
+    double Dt = 1.0 / 30.0;
+    double TimeLimitSeconds = 30 * 60;
+};
+
+struct AttemptResult {
+    int Stage = 0;
+    int Run = 0;
+    std::uint64_t Seed = 0;
+    bool Won = false;
+    /// Stopped at the game-time limit before the stage ended.
+    bool TimedOut = false;
+    /// The turn the stage ended on (the shots taken).
+    int Turns = 0;
+    long long Score = 0;
+    int Target = 0;
+    /// From the set-up to the end, in game time and in real time.
+    double GameSeconds = 0;
+    double RealSeconds = 0;
+    int StuckTurns = 0;
+    int BallsEscaped = 0;
+    /// Errors the game logged during the run.
+    int Errors = 0;
+
+    nlohmann::json ToJson() const;
+    /// Throws std::runtime_error naming the missing or mistyped field.
+    static AttemptResult FromJson(const nlohmann::json& j);
+};
+
+/// The attempt could not be played (the game did not start, or never set the
+/// stage up); the message says which and why.
+class AttemptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// The seed of attempt `run` of `stage` under the simulation's seed: the same
+/// whichever worker plays it, so results do not depend on --jobs.
+std::uint64_t AttemptSeed(std::uint64_t seed, int stage, int run);
+
+/// Plays one attempt. Throws AttemptError.
+AttemptResult RunAttempt(const AttemptPlan& plan);
+
+} // namespace tambrell::sim

@@ -1,0 +1,187 @@
+#include "app/tambrell-sim/WorkerPool.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tambrell::sim {
+namespace {
+
+struct Worker {
+    pid_t Pid = -1;
+    int Fd = -1;
+    int Assigned = 0;
+    int Finished = 0;
+    std::string Buffer;
+    /// The attempt it is playing ("stage 4 run 2"), from its last start line.
+    std::string Playing;
+};
+
+bool WriteAll(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string Where(const AttemptPlan& s) { return "stage " + std::to_string(s.Stage) + " run " + std::to_string(s.Run); }
+
+[[noreturn]] void WorkerMain(const std::vector<AttemptPlan>& plans, int index, int jobs, int fd) {
+    std::signal(SIGPIPE, SIG_IGN);
+    for (size_t i = static_cast<size_t>(index); i < plans.size(); i += static_cast<size_t>(jobs)) {
+        const auto& plan = plans[i];
+        nlohmann::json line;
+        if (!WriteAll(fd, nlohmann::json{{"start", Where(plan)}}.dump() + "\n")) _exit(3);
+        try {
+            line = {{"result", RunAttempt(plan).ToJson()}};
+        } catch (const std::exception& e) {
+            line = {{"failure", Where(plan) + ": " + e.what()}};
+        }
+        if (!WriteAll(fd, line.dump() + "\n")) _exit(3);
+    }
+    close(fd);
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+/// Takes the complete lines of a worker's buffer.
+void ReadLines(Worker& w, int index, PoolOutcome& out, int& done, int total,
+               const std::function<void(int, int)>& progress) {
+    size_t start = 0;
+    for (size_t nl; (nl = w.Buffer.find('\n', start)) != std::string::npos; start = nl + 1) {
+        std::string text = w.Buffer.substr(start, nl - start);
+        std::string who = "worker " + std::to_string(index + 1);
+        try {
+            auto j = nlohmann::json::parse(text);
+            if (j.contains("start")) {
+                w.Playing = j["start"].get<std::string>();
+            } else if (j.contains("result")) {
+                out.Results.push_back(AttemptResult::FromJson(j["result"]));
+                ++w.Finished;
+                w.Playing.clear();
+                if (progress) progress(++done, total);
+            } else if (j.contains("failure")) {
+                out.Failures.push_back(who + ": " + j["failure"].get<std::string>());
+                ++w.Finished;
+                w.Playing.clear();
+                if (progress) progress(++done, total);
+            } else {
+                out.Failures.push_back(who + " sent a line of no known kind: " + text);
+            }
+        } catch (const std::exception& e) {
+            out.Failures.push_back(who + " sent an unreadable line (" + e.what() + "): " + text);
+        }
+    }
+    w.Buffer.erase(0, start);
+}
+
+std::string ExitText(int status) {
+    if (WIFSIGNALED(status)) {
+        int sig = WTERMSIG(status);
+        return "was killed by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")";
+    }
+    if (WIFEXITED(status)) return "exited with code " + std::to_string(WEXITSTATUS(status));
+    return "ended with status " + std::to_string(status);
+}
+
+} // namespace
+
+PoolOutcome RunInWorkers(const std::vector<AttemptPlan>& plans, int jobs,
+                         const std::function<void(int done, int total)>& progress) {
+    PoolOutcome out;
+    jobs = std::max(1, std::min<int>(jobs, static_cast<int>(plans.size())));
+    std::vector<Worker> workers(static_cast<size_t>(jobs));
+    std::fflush(nullptr); // nothing buffered is written twice by the children
+    for (int w = 0; w < jobs; ++w) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            out.Failures.push_back(std::string("cannot make a pipe for worker ") + std::to_string(w + 1) + ": " +
+                                   std::strerror(errno));
+            break;
+        }
+        pid_t pid = fork();
+        if (pid < 0) {
+            out.Failures.push_back(std::string("cannot start worker ") + std::to_string(w + 1) + ": " + std::strerror(errno));
+            close(fds[0]);
+            close(fds[1]);
+            break;
+        }
+        if (pid == 0) {
+            close(fds[0]);
+            for (int v = 0; v < w; ++v) close(workers[static_cast<size_t>(v)].Fd);
+            WorkerMain(plans, w, jobs, fds[1]);
+        }
+        close(fds[1]);
+        auto& worker = workers[static_cast<size_t>(w)];
+        worker.Pid = pid;
+        worker.Fd = fds[0];
+        for (size_t i = static_cast<size_t>(w); i < plans.size(); i += static_cast<size_t>(jobs)) ++worker.Assigned;
+    }
+
+    int done = 0, total = static_cast<int>(plans.size());
+    for (;;) {
+        std::vector<pollfd> fds;
+        std::vector<size_t> owner;
+        for (size_t w = 0; w < workers.size(); ++w)
+            if (workers[w].Fd >= 0) {
+                fds.push_back({workers[w].Fd, POLLIN, 0});
+                owner.push_back(w);
+            }
+        if (fds.empty()) break;
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            out.Failures.push_back(std::string("cannot wait for the workers: ") + std::strerror(errno));
+            break;
+        }
+        for (size_t k = 0; k < fds.size(); ++k) {
+            if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            auto& w = workers[owner[k]];
+            char chunk[65536];
+            ssize_t n = read(w.Fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) {
+                w.Buffer.append(chunk, static_cast<size_t>(n));
+                ReadLines(w, static_cast<int>(owner[k]), out, done, total, progress);
+            } else {
+                close(w.Fd);
+                w.Fd = -1;
+            }
+        }
+    }
+
+    for (size_t w = 0; w < workers.size(); ++w) {
+        auto& worker = workers[w];
+        if (worker.Pid < 0) continue;
+        if (worker.Fd >= 0) close(worker.Fd);
+        int status = 0;
+        while (waitpid(worker.Pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!clean || worker.Finished < worker.Assigned) {
+            std::string line = "worker " + std::to_string(w + 1) + " (pid " + std::to_string(worker.Pid) + ") " +
+                               ExitText(status) + " after " + std::to_string(worker.Finished) + " of " +
+                               std::to_string(worker.Assigned) + " attempts";
+            if (!worker.Playing.empty()) line += ", while playing " + worker.Playing;
+            if (!worker.Buffer.empty()) line += "; its last words were cut off: " + worker.Buffer;
+            out.Failures.push_back(line);
+        }
+    }
+    std::sort(out.Results.begin(), out.Results.end(), [](const AttemptResult& a, const AttemptResult& b) {
+        return a.Stage != b.Stage ? a.Stage < b.Stage : a.Run < b.Run;
+    });
+    return out;
+}
+
+} // namespace tambrell::sim

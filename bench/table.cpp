@@ -1,0 +1,162 @@
+// The table at fast-forward with the game's own components, and a whole stage
+// played headless by the autoplay bot.
+//
+// FastForwardStep: 60 bouncy balls and 6 launchers (2 spinners, 2 fire, 2
+// ice) in play at time scale 6, where one fixed step is 0.12 s of game time.
+// One iteration runs frames until one fixed step has been taken (the update
+// of every component, the step with its contacts and the score they make);
+// balls that have come to rest are kicked again between iterations, so the
+// table stays as busy as right after a shot. Target: under 2 ms.
+//
+// WholeStage: one attempt at a stage as the simulator plays it: a fresh game
+// run, the bot from the stage's set-up to its end. Timed from the set-up to
+// the end; "speedup" is game time over real time. Target: at least 500.
+#include "TableFixture.h"
+#include "app/lib/GameRun.h"
+#include "engine/core/Log.h"
+#include "engine/net/ScriptedHttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/services/AnalyticsService.h"
+#include "engine/services/Device.h"
+#include "gameplay/StageSettings.h"
+#include "screens/GameScreen.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <unistd.h>
+
+using namespace tambrell;
+
+namespace {
+
+constexpr int BALLS = 60;
+constexpr int LAUNCHERS = 6;
+
+void FastForwardStep(benchmark::State& state) {
+    engine::Log::SetLevel(engine::LogLevel::Error);
+    test::TableFixture table({.BouncyBalls = BALLS, .Launchers = LAUNCHERS, .WithScreen = true, .Seed = 7});
+    // All six launchers out, every ball Metal to Diamond, a target never reached.
+    table.Stage->SetStageSettings(10, 1000000, 12, 12, 12, 12, 12, 2, 2, 2, 3);
+    table.Stage->_timeScaleNow = StageSettings::FAST_TIME_SCALE;
+    auto& time = table.Engine().GetTime();
+    time.SetTimeScale(StageSettings::FAST_TIME_SCALE);
+    auto& world = engine::PhysicsWorld::Of(table.Engine());
+    std::mt19937 random(42);
+    std::uniform_real_distribution<float> unit(0, 1);
+    auto kick = [&] {
+        for (auto& ball : table.Bouncy) {
+            if (ball.Body->Velocity().x * ball.Body->Velocity().x + ball.Body->Velocity().z * ball.Body->Velocity().z > 4)
+                continue;
+            float angle = unit(random) * 6.2832f;
+            ball.Body->WakeUp();
+            ball.Body->SetVelocity((10 + 30 * unit(random)) * engine::Vec3(std::cos(angle), 0, std::sin(angle)));
+        }
+    };
+    kick();
+    table.RunFrames(5);
+    long long frames = 0, steps = 0, awake = 0;
+    for (auto _ : state) {
+        auto before = world.GetStats().Steps;
+        while (world.GetStats().Steps == before) {
+            table.RunFrames(1);
+            ++frames;
+        }
+        steps += static_cast<long long>(world.GetStats().Steps - before);
+        state.PauseTiming();
+        for (auto& ball : table.Bouncy) awake += ball.Body->IsSleeping() ? 0 : 1;
+        kick();
+        state.ResumeTiming();
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["frames/iter"] = static_cast<double>(frames) / n;
+    state.counters["steps/iter"] = static_cast<double>(steps) / n;
+    state.counters["awake"] = static_cast<double>(awake) / n;
+    state.counters["timeScale"] = time.TimeScale();
+    state.counters["fixedStep"] = time.FixedDeltaTime();
+}
+
+BENCHMARK(FastForwardStep)->Unit(benchmark::kMillisecond);
+
+/// One attempt at stage `state.range(0)` with frames of `state.range(1)`
+/// milliseconds; the iteration time is the stage alone (set-up to end), not
+/// the boot.
+void WholeStage(benchmark::State& state) {
+    engine::Log::SetLevel(engine::LogLevel::Error);
+    int stage = static_cast<int>(state.range(0));
+    double dt = static_cast<double>(state.range(1)) / 1000.0;
+    double gameSeconds = 0, realSeconds = 0, frames = 0;
+    std::uint64_t seed = 1;
+    for (auto _ : state) {
+        std::string folder = (std::filesystem::temp_directory_path() / "tambrell-bench-XXXXXX").string();
+        if (!mkdtemp(folder.data())) {
+            state.SkipWithError("no temporary folder");
+            return;
+        }
+        RunOptions o;
+        o.Headless = true;
+        o.Dt = dt;
+        o.Seed = seed++;
+        o.DataDir = folder;
+        o.StartStage = stage;
+        o.Autoplay = true;
+        o.AutoplaySkill = 0.5;
+        auto device = std::make_shared<engine::ScriptedDevice>();
+    // Game services present and signing in: the sign-in asks nothing but the
+    // data-consent question, which the bot answers.
+    device->GameServices = true;
+    o.Device = device;
+        o.Analytics = std::make_shared<engine::ScriptedAnalyticsService>();
+        o.Games = std::make_shared<engine::ScriptedGameServices>();
+        o.MakeHttp = [](engine::MainThreadQueue& queue) {
+            return std::static_pointer_cast<engine::HttpClient>(std::make_shared<engine::ScriptedHttpClient>(queue));
+        };
+        GameRun run(o);
+        run.Start();
+        auto& time = run.Engine().GetTime();
+        auto setUp = [&] {
+            auto* screen = GameScreen::Current();
+            auto* rules = screen ? screen->StageSettings.Get() : nullptr;
+            return rules && rules->Stage.MaxScore > 0 && !rules->_isGotoMenu &&
+                   static_cast<int>(rules->_stageNow) == stage;
+        };
+        auto ended = [] {
+            auto* screen = GameScreen::Current();
+            return screen && screen->StagesWon() + screen->StagesLost() > 0;
+        };
+        while (!setUp() && time.GameTime() < 300) run.Frame();
+        if (!setUp()) {
+            state.SkipWithError("the stage was not set up");
+            return;
+        }
+        double start = time.GameTime();
+        long long startFrame = static_cast<long long>(time.FrameCount());
+        auto began = std::chrono::steady_clock::now();
+        while (!ended() && time.GameTime() - start < 1800) run.Frame();
+        double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        state.SetIterationTime(real);
+        realSeconds += real;
+        gameSeconds += time.GameTime() - start;
+        frames += static_cast<double>(static_cast<long long>(time.FrameCount()) - startFrame);
+        run.Engine().Shutdown();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["gameSeconds"] = gameSeconds / n;
+    state.counters["frames"] = frames / n;
+    state.counters["speedup"] = realSeconds > 0 ? gameSeconds / realSeconds : 0;
+}
+
+BENCHMARK(WholeStage)
+    ->ArgsProduct({{1, 50, 100}, {17, 33, 100}})
+    ->ArgNames({"stage", "dtMs"})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
