@@ -4,14 +4,37 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <vector>
+
 namespace engine {
+
+namespace {
+/// Cameras that are active and enabled, of every engine in the process (tests
+/// run several one after another), in the order they were enabled. Searching
+/// all components for them cost most of a busy fixed step.
+std::vector<Camera*>& EnabledCameras() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+} // namespace
+
+void Camera::OnEnable() { EnabledCameras().push_back(this); }
+
+void Camera::OnDisable() { std::erase(EnabledCameras(), this); }
+
+std::vector<Camera*> Camera::Enabled(const Engine& engine) {
+    std::vector<Camera*> out;
+    for (Camera* c : EnabledCameras())
+        if (&c->GetEngine() == &engine) out.push_back(c);
+    return out;
+}
 
 Camera* Camera::Main() {
     Engine* e = Engine::Current();
     if (!e) return nullptr;
     Camera* first = nullptr;
-    for (Camera* c : e->FindComponents<Camera>()) {
-        if (!c->Enabled()) continue;
+    for (Camera* c : EnabledCameras()) {
+        if (&c->GetEngine() != e) continue;
         if (c->IsMain) return c;
         if (!first) first = c;
     }

@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include <vector>
+
 namespace engine {
 
 struct Ray {
@@ -44,7 +46,11 @@ public:
 
     /// The first active and enabled camera marked IsMain, else the first
     /// active and enabled camera, of the current engine; nullptr when none.
+    /// "First" is in the order the cameras were enabled. Cheap: gameplay asks
+    /// for it on every scoring contact.
     static Camera* Main();
+    /// The active and enabled cameras of `engine`, in the order they were enabled.
+    static std::vector<Camera*> Enabled(const Engine& engine);
 
     /// Size of the viewport in pixels on the current screen.
     float PixelWidth() const;
@@ -69,6 +75,10 @@ public:
     Vec3 ScreenToWorldPoint(Vec3 screen, float screenWidth, float screenHeight) const;
     Vec3 WorldToScreenPoint(Vec3 world, float screenWidth, float screenHeight) const;
     Ray ScreenPointToRay(Vec2 screen, float screenWidth, float screenHeight) const;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     Rect PixelRect(float screenWidth, float screenHeight) const;

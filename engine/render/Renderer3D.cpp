@@ -472,9 +472,7 @@ void Renderer3D::RenderCameras(Engine& engine, int width, int height) {
         _framesSincePrune = 0;
         Prune();
     }
-    std::vector<Camera*> cameras;
-    for (Camera* c : engine.FindComponents<Camera>())
-        if (c->Enabled()) cameras.push_back(c);
+    std::vector<Camera*> cameras = Camera::Enabled(engine);
     if (cameras.empty()) return;
     std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->Depth < b->Depth; });
 

@@ -100,7 +100,12 @@ bool EventSystem::IsPointerOverUi(int id) const {
 
 void EventSystem::OnUpdate() {
     auto& input = GetEngine().GetInput();
-    UpdateHover(input.MousePosition());
+    Vec2 mouse = input.MousePosition();
+    if (mouse != _hoverPosition || ++_framesSinceHover >= HOVER_RECHECK_FRAMES) {
+        _hoverPosition = mouse;
+        _framesSinceHover = 0;
+        UpdateHover(mouse);
+    }
     for (const Touch& t : input.Touches()) {
         auto it = _pointers.find(t.Id);
         if (t.Phase == TouchPhase::Began) {

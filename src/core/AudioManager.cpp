@@ -1,5 +1,7 @@
 #include "core/AudioManager.h"
 
+#include "core/Manager.h"
+
 #include "core/AddressableManager.h"
 #include "data/DataSelf.h"
 #include "data/DataStatic.h"
@@ -9,6 +11,12 @@
 #include <string>
 
 namespace tambrell {
+
+AudioManager* AudioManager::Existing() {
+    if (auto* manager = Manager::Existing(); manager && manager->Audio) return manager->Audio;
+    auto* engine = engine::Engine::Current();
+    return engine ? engine->FindComponent<AudioManager>() : nullptr;
+}
 
 void AudioManager::OnCreate() {
     auto& controller = Owner().CreateChild(CONTROLLER_NAME);

@@ -29,6 +29,11 @@ class AddressableManager;
 
 class AudioManager : public engine::Component {
 public:
+    /// The audio service when there is one, never making the service
+    /// registry: sounds asked for in a scene without services (a test table)
+    /// are skipped. Fast once the registry exists.
+    static AudioManager* Existing();
+
     /// Name of the child object that carries the channels.
     static constexpr const char* CONTROLLER_NAME = "Audio Controller";
 

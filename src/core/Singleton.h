@@ -41,6 +41,11 @@ private:
 template <class T> class Singleton : public SingletonBase {
 public:
     static T* GetInstance();
+    /// The instance when there is one, never making it: what a caller wants
+    /// that must not bring a service into a scene that has none (a test
+    /// table). Fast once GetInstance has found or made the instance; otherwise
+    /// a search of the scene, without warnings.
+    static T* Existing();
 
 protected:
     Singleton() = default;
@@ -93,6 +98,14 @@ template <class T> T* Singleton<T>::GetInstance() {
     }
     _instance = engine::Ref<T>(result);
     return result;
+}
+
+template <class T> T* Singleton<T>::Existing() {
+    if (Quitting()) return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(Lock());
+    if (T* live = _instance.Get(); live && !live->IsPendingDestroy()) return live;
+    engine::Engine* engine = engine::Engine::Current();
+    return engine ? engine->FindComponent<T>() : nullptr;
 }
 
 } // namespace tambrell

@@ -15,8 +15,8 @@ namespace {
 
 // The services are looked up, not asked for: asking would make them on the
 // spot in a scene (a test table) that has none.
-const UserData* EquippedRecord(const engine::Engine& engine) {
-    auto* data = engine.FindComponent<DataSelf>();
+const UserData* EquippedRecord() {
+    auto* data = DataSelf::Existing();
     return data ? data->User() : nullptr;
 }
 
@@ -58,7 +58,7 @@ void BouncyBallsSettings::SetBallSkin(BouncyBallSkin skin) {
 
 void BouncyBallsSettings::SetMainBallSkin(ItemId skin) {
     MainBallSkin = skin;
-    const auto* data = GetEngine().FindComponent<DataStatic>();
+    const auto* data = DataStatic::Existing();
     const StaticGacha* gacha = data ? data->StaticGachaTable() : nullptr;
     bool found = false;
     if (gacha) {
@@ -190,7 +190,7 @@ void TrailSetting::SetMainballToDefault(BouncyBallsSettings& ball) {
     Show(Trail.Trail1, root, false);
     Show(Trail.Trail2, root, false);
     Show(Trail.Trail3, root, false);
-    if (const UserData* user = EquippedRecord(GetEngine())) {
+    if (const UserData* user = EquippedRecord()) {
         auto it = user->ItemUsed.find(ItemType::Trail);
         if (it != user->ItemUsed.end()) {
             switch (it->second) {

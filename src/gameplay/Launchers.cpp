@@ -36,10 +36,10 @@ constexpr float SPINNER_THROW_STRENGTH = 35;
 constexpr int HELD_BALL_LAYER = 8;
 constexpr int FREE_BALL_LAYER = 0;
 
-void PlaySound(engine::Engine& engine, Enum::Sound sound) {
+void PlaySound(Enum::Sound sound) {
     // Looked up rather than asked of the service registry, which would make
     // the registry on the spot in a scene (a test table) that has none.
-    if (auto* audio = engine.FindComponent<AudioManager>()) audio->PlayOneShot(sound);
+    if (auto* audio = AudioManager::Existing()) audio->PlayOneShot(sound);
 }
 
 void SetBallLayer(engine::SceneObject& ball, int layer) {
@@ -102,7 +102,7 @@ void LauncherType::SetSkinDefault(bool check) {
     case tambrell::LauncherSkin::Ice: slot = ItemType::Ice; break;
     default: return;
     }
-    auto* data = GetEngine().FindComponent<DataSelf>();
+    auto* data = DataSelf::Existing();
     const UserData* user = data ? data->User() : nullptr;
     if (!user) return;
     auto equipped = user->ItemUsed.find(slot);
@@ -305,9 +305,9 @@ void Launcher::launchBall(tambrell::LauncherSkin skin) {
 
 void LauncherActive::OnTriggerExit(engine::Collider& other) {
     switch (LauncherSkin) {
-    case tambrell::LauncherSkin::Ice: PlaySound(GetEngine(), Enum::Sound::IceLaunch); break;
-    case tambrell::LauncherSkin::Fire: PlaySound(GetEngine(), Enum::Sound::FireLaunch); break;
-    case tambrell::LauncherSkin::Spinner: PlaySound(GetEngine(), Enum::Sound::SpinLaunch); break;
+    case tambrell::LauncherSkin::Ice: PlaySound(Enum::Sound::IceLaunch); break;
+    case tambrell::LauncherSkin::Fire: PlaySound(Enum::Sound::FireLaunch); break;
+    case tambrell::LauncherSkin::Spinner: PlaySound(Enum::Sound::SpinLaunch); break;
     }
     engine::SceneObject& ball = other.Owner();
     SetBallLayer(ball, FREE_BALL_LAYER);

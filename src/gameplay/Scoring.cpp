@@ -40,10 +40,10 @@ bool IsTier(BouncyBallSkin skin) {
     return t >= 0 && t <= 4;
 }
 
-void PlaySound(engine::Engine& engine, Enum::Sound sound) {
+void PlaySound(Enum::Sound sound) {
     // Looked up rather than asked of the service registry, which would make
     // the registry on the spot in a scene (a test table) that has none.
-    if (auto* audio = engine.FindComponent<AudioManager>()) audio->PlayOneShot(sound);
+    if (auto* audio = AudioManager::Existing()) audio->PlayOneShot(sound);
 }
 
 /// Puts a label at a screen point (pixels, origin lower left): its anchors
@@ -216,7 +216,7 @@ void ScoreCollision::WallHit() {
         if (auto* sparks = SparkSystem.Get()) sparks->SetSpark(GetTransform().Position(), ball->BallEffectSettings);
     _totalCollision += 1;
     if (auto* screen = GameScreen::Current()) screen->SetHitEfffect();
-    PlaySound(GetEngine(), Enum::Sound::BounceBall);
+    PlaySound(Enum::Sound::BounceBall);
 }
 
 void ScoreCollision::BallHit() {
@@ -229,13 +229,13 @@ void ScoreCollision::BallHit() {
     if (auto* sparks = SparkSystem.Get()) sparks->SetSpark(GetTransform().Position(), ball->BallEffectSettings);
     if (ball->BallEffectSettings == tambrell::BallEffectSettings::Fire) {
         Blast();
-        PlaySound(GetEngine(), Enum::Sound::Explosion);
+        PlaySound(Enum::Sound::Explosion);
         ball->SetBallToDefault();
         ball->SetMainBallTrail();
         // The fire launcher's points are paid now, by this ball's tier.
         if (auto* screen = GameScreen::Current()) screen->AddScoreFromLauncher(ball->RateBall, LauncherSkin::Fire);
     } else {
-        PlaySound(GetEngine(), Enum::Sound::BounceBall);
+        PlaySound(Enum::Sound::BounceBall);
     }
     _totalCollision += 1;
     if (auto* screen = GameScreen::Current()) screen->SetHitEfffect();

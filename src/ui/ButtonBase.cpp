@@ -8,14 +8,14 @@ namespace {
 
 // Looked up rather than asked of the service registry, which would make the
 // registry (and all its services) on the spot in a scene that has none.
-void PlayOnce(engine::Engine& engine, Enum::Sound sound) {
-    if (auto* audio = engine.FindComponent<AudioManager>()) audio->PlayOneShot(sound);
+void PlayOnce(Enum::Sound sound) {
+    if (auto* audio = AudioManager::Existing()) audio->PlayOneShot(sound);
 }
 
 } // namespace
 
-void ButtonBase::PlayButtonClick() { PlayOnce(GetEngine(), Enum::Sound::ClickButton); }
+void ButtonBase::PlayButtonClick() { PlayOnce(Enum::Sound::ClickButton); }
 
-void ButtonBase::PlayButtonClose() { PlayOnce(GetEngine(), Enum::Sound::CloseButton); }
+void ButtonBase::PlayButtonClose() { PlayOnce(Enum::Sound::CloseButton); }
 
 } // namespace tambrell
