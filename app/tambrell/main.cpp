@@ -6,7 +6,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 
 int main(int argc, char** argv) {
@@ -107,12 +111,33 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The bot never plays on the player's own records: without a folder of
+    // its own it gets a throwaway one, so a run with a seed also repeats
+    // exactly whatever was played before.
+    std::filesystem::path throwaway;
+    if (options.Autoplay && options.DataDir.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tambrell-autoplay-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "tambrell: --autoplay: cannot make a data folder under %s: %s\n",
+                         std::filesystem::temp_directory_path().c_str(), std::strerror(errno));
+            return 1;
+        }
+        throwaway = pattern;
+        options.DataDir = pattern;
+        engine::Log::Info("autoplay plays on a throwaway data folder {}", pattern);
+    }
+    int code = 1;
     try {
         tambrell::GameRun run(options);
         run.Start();
-        return run.RunToEnd();
+        code = run.RunToEnd();
     } catch (const tambrell::StartupError& e) {
         std::fprintf(stderr, "tambrell: %s\n", e.what());
-        return 1;
+        code = 1;
     }
+    if (!throwaway.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(throwaway, ignored);
+    }
+    return code;
 }
