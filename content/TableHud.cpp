@@ -25,6 +25,7 @@
 #include "popups/PopupBase.h"
 #include "screens/GameScreen.h"
 #include "ui/JoystickHoldTrigger.h"
+#include "ui/TranslatedText.h"
 
 #include <functional>
 
@@ -47,6 +48,12 @@ constexpr Vec2 BUTTON_ANCHOR{0.5f, 0.052f};
 constexpr float BALL_ON_SCREEN = 1920.0f * 2 / 72;
 
 template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
+
+/// The label shows the translation of `key` in the player's language; the
+/// English text it was built with stays when no table is loaded.
+void Translate(UiBuilder& label, const std::string& key) {
+    label.Object().AddComponent<TranslatedText>().Key = key;
+}
 
 UiBuilder& Font(UiBuilder& b, float lineHeight, Color c) {
     b.LineHeight(lineHeight).Color(c);
@@ -103,6 +110,7 @@ void BuildScoreStrip(UiBuilder hud, StageSettings& stage) {
     auto caption = turnPill.Text("Caption", "TURN");
     caption.Anchors({0.06f, 0}, {0.42f, 1});
     Font(caption, 0.017f, palette::Sky);
+    Translate(caption, "Table/Turn");
     auto value = turnPill.Node("Value").Anchors({0.38f, 0}, {0.96f, 1});
     stage.MainGameUI.TurnText = RefTo(GameText(value, "TurnText", "", 0.024f, palette::Cream));
 
@@ -212,18 +220,25 @@ void BuildGrade(UiBuilder hud, BallPower& power) {
     power.PowerImageSettings = RefTo(&settings);
 }
 
-UiBuilder ShotButton(UiBuilder parent, const std::string& name, const std::string& text, Color colour, Color ink,
-                     std::function<void()> onClick, const std::string& hint) {
+/// Texts are English, each with the key of its translation.
+struct ShotTexts {
+    std::string Text, TextKey, Hint, HintKey;
+};
+
+UiBuilder ShotButton(UiBuilder parent, const std::string& name, const ShotTexts& texts, Color colour, Color ink,
+                     std::function<void()> onClick) {
     auto button = parent.Button(name, "", std::move(onClick));
     button.Fixed(BUTTON_ANCHOR, BUTTON_SIZE).Color(colour).Rounded(0.5f);
     UiBuilder label(*button.Object().Find("Text"));
-    label.GetLabel()->text = text;
+    label.GetLabel()->text = texts.Text;
     Font(label, 0.03f, ink);
-    if (!hint.empty()) {
+    Translate(label, texts.TextKey);
+    if (!texts.Hint.empty()) {
         // Over the button, in the gap above it, while the button is up.
-        auto h = button.Text("Hint", hint);
+        auto h = button.Text("Hint", texts.Hint);
         h.Anchors({-0.35f, 1.12f}, {1.35f, 1.62f});
         Font(h, 0.019f, palette::Cream.WithAlpha(0.8f));
+        Translate(h, texts.HintKey);
     }
     button.Object().SetActive(false);
     return button;
@@ -270,14 +285,16 @@ void BuildHud(engine::Scene& scene, Parts& parts) {
     auto controls = hud.Node("ShotControls");
     BuildPowerBar(controls, power);
     engine::Ref<BallPower> shot(&power);
-    auto position = ShotButton(controls, "SetPositionButton", "SET POSITION", palette::Sky, palette::Night,
-                               [shot] { if (auto* p = shot.Get()) p->FinishSetPositionBall(); },
-                               "Drag the ball along the line");
-    auto direction = ShotButton(controls, "SetDirectionButton", "SET AIM", palette::Gold, palette::Night,
-                                [shot] { if (auto* p = shot.Get()) p->FinishSetDirectionBall(); },
-                                "Drag anywhere to turn the aim");
-    auto launch = ShotButton(controls, "TriggerLaunch", "LAUNCH!", palette::Ball, palette::Cream,
-                             [shot] { if (auto* p = shot.Get()) p->ShootMainBall(); }, "");
+    auto position = ShotButton(controls, "SetPositionButton",
+                               {"SET POSITION", "Table/SetPosition", "Drag the ball along the line", "Table/HintPosition"},
+                               palette::Sky, palette::Night,
+                               [shot] { if (auto* p = shot.Get()) p->FinishSetPositionBall(); });
+    auto direction = ShotButton(controls, "SetDirectionButton",
+                                {"SET AIM", "Table/SetAim", "Drag anywhere to turn the aim", "Table/HintAim"},
+                                palette::Gold, palette::Night,
+                                [shot] { if (auto* p = shot.Get()) p->FinishSetDirectionBall(); });
+    auto launch = ShotButton(controls, "TriggerLaunch", {"LAUNCH!", "Table/Launch", "", ""}, palette::Ball,
+                             palette::Cream, [shot] { if (auto* p = shot.Get()) p->ShootMainBall(); });
     power.ButtonMainGame.SetPositionButton = RefTo(&position.Object());
     power.ButtonMainGame.SetDirectionButton = RefTo(&direction.Object());
     power.ButtonMainGame.TriggerLaunch = RefTo(&launch.Object());
