@@ -12,13 +12,11 @@
 // run, the bot from the stage's set-up to its end. Timed from the set-up to
 // the end; "speedup" is game time over real time. Target: at least 500.
 #include "TableFixture.h"
+#include "app/lib/BotRun.h"
 #include "app/lib/GameRun.h"
 #include "engine/core/Log.h"
-#include "engine/net/ScriptedHttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/services/AnalyticsService.h"
-#include "engine/services/Device.h"
 #include "gameplay/StageSettings.h"
 #include "screens/GameScreen.h"
 
@@ -97,24 +95,7 @@ void WholeStage(benchmark::State& state) {
             state.SkipWithError("no temporary folder");
             return;
         }
-        RunOptions o;
-        o.Headless = true;
-        o.Dt = dt;
-        o.Seed = seed++;
-        o.DataDir = folder;
-        o.StartStage = stage;
-        o.Autoplay = true;
-        o.AutoplaySkill = 0.5;
-        auto device = std::make_shared<engine::ScriptedDevice>();
-    // Game services present and signing in: the sign-in asks nothing but the
-    // data-consent question, which the bot answers.
-    device->GameServices = true;
-    o.Device = device;
-        o.Analytics = std::make_shared<engine::ScriptedAnalyticsService>();
-        o.Games = std::make_shared<engine::ScriptedGameServices>();
-        o.MakeHttp = [](engine::MainThreadQueue& queue) {
-            return std::static_pointer_cast<engine::HttpClient>(std::make_shared<engine::ScriptedHttpClient>(queue));
-        };
+        RunOptions o = BotRunOptions(folder, stage, 0.5f, dt, seed++);
         GameRun run(o);
         run.Start();
         auto& time = run.Engine().GetTime();

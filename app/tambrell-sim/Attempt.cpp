@@ -1,10 +1,7 @@
 #include "app/tambrell-sim/Attempt.h"
 
+#include "app/lib/BotRun.h"
 #include "app/lib/GameRun.h"
-#include "engine/net/ScriptedHttpClient.h"
-#include "engine/services/AnalyticsService.h"
-#include "engine/services/Device.h"
-#include "engine/services/GameServices.h"
 #include "gameplay/StageSettings.h"
 #include "screens/GameScreen.h"
 
@@ -103,25 +100,7 @@ std::uint64_t AttemptSeed(std::uint64_t seed, int stage, int run) {
 
 AttemptResult RunAttempt(const AttemptPlan& plan) {
     TemporaryFolder folder;
-    RunOptions o;
-    o.Headless = true;
-    o.Dt = plan.Dt;
-    o.Seed = plan.Seed;
-    o.DataDir = folder.Path().string();
-    o.StartStage = plan.Stage;
-    o.Autoplay = true;
-    o.AutoplaySkill = static_cast<float>(plan.Skill);
-    // The scripted stand-ins: nothing leaves the process and nothing is kept.
-    auto device = std::make_shared<engine::ScriptedDevice>();
-    // Game services present and signing in: the sign-in asks nothing but the
-    // data-consent question, which the bot answers.
-    device->GameServices = true;
-    o.Device = device;
-    o.Analytics = std::make_shared<engine::ScriptedAnalyticsService>();
-    o.Games = std::make_shared<engine::ScriptedGameServices>();
-    o.MakeHttp = [](engine::MainThreadQueue& queue) {
-        return std::static_pointer_cast<engine::HttpClient>(std::make_shared<engine::ScriptedHttpClient>(queue));
-    };
+    RunOptions o = BotRunOptions(folder.Path().string(), plan.Stage, static_cast<float>(plan.Skill), plan.Dt, plan.Seed);
 
     AttemptResult r;
     r.Stage = plan.Stage;

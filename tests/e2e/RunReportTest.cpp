@@ -1,12 +1,9 @@
 // The run report's table fields, read from a run that the bot plays from a
 // stage chosen with the start-stage flag.
+#include "app/lib/BotRun.h"
 #include "app/lib/GameRun.h"
 #include "data/DataSelf.h"
 #include "data/UserData.h"
-#include "engine/net/ScriptedHttpClient.h"
-#include "engine/services/AnalyticsService.h"
-#include "engine/services/Device.h"
-#include "engine/services/GameServices.h"
 #include "gameplay/StageSettings.h"
 #include "screens/GameScreen.h"
 
@@ -37,24 +34,7 @@ TEST(RunReportTest, TableFieldsFollowABotPlayedStageFromTheStartStage) {
     std::string folder = (fs::temp_directory_path() / "tambrell-report-XXXXXX").string();
     ASSERT_NE(mkdtemp(folder.data()), nullptr);
     {
-        RunOptions o;
-        o.Headless = true;
-        o.Dt = 0.1;
-        o.Seed = 3;
-        o.DataDir = folder;
-        o.StartStage = STAGE;
-        o.Autoplay = true;
-        o.AutoplaySkill = 1;
-        auto device = std::make_shared<engine::ScriptedDevice>();
-    // Game services present and signing in: the sign-in asks nothing but the
-    // data-consent question, which the bot answers.
-    device->GameServices = true;
-    o.Device = device;
-        o.Analytics = std::make_shared<engine::ScriptedAnalyticsService>();
-        o.Games = std::make_shared<engine::ScriptedGameServices>();
-        o.MakeHttp = [](engine::MainThreadQueue& queue) {
-            return std::static_pointer_cast<engine::HttpClient>(std::make_shared<engine::ScriptedHttpClient>(queue));
-        };
+        RunOptions o = BotRunOptions(folder, STAGE, 1, 0.1, 3);
         GameRun run(o);
         run.Start();
         run.Frame();
