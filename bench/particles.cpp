@@ -19,6 +19,8 @@
 #include "engine/render/Gl.h"
 #include "engine/render/ParticleSystem.h"
 
+#include "BenchWindow.h"
+
 #include <benchmark/benchmark.h>
 #include <glm/gtc/quaternion.hpp>
 
@@ -106,22 +108,9 @@ void BM_ParticleFrameCpu(benchmark::State& state) {
 BENCHMARK(BM_ParticleFrameCpu)->Unit(benchmark::kMillisecond);
 
 void BM_ParticleFrameGl(benchmark::State& state) {
-    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::Log::SetLevel(engine::LogLevel::Warning);
-    engine::EngineConfig config;
-    config.Headless = false;
-    engine::Engine e(config);
-    try {
-        e.OpenWindow();
-    } catch (const std::exception& ex) {
-        state.SkipWithError((std::string("no GL context: ") + ex.what()).c_str());
-        return;
-    }
-    e.SetVSyncCount(0);
-    e.SetTargetFrameRate(0); // no sleeping out the rest of a 60 Hz frame
-    e.RegisterScene(0, {"Bench", [](engine::Scene&) {}, {}});
-    e.LoadScene(0);
+    auto window = bench::OpenBenchWindow(state);
+    if (!window) return;
+    engine::Engine& e = *window;
     auto& cam = e.CreateObject("Camera");
     cam.GetTransform().LocalPosition = {0, 20, 0};
     cam.GetTransform().LocalRotation = glm::angleAxis(glm::radians(-90.0f), engine::Vec3(1, 0, 0));

@@ -10,6 +10,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Label.h"
 
+#include "BenchWindow.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,25 +21,6 @@
 
 namespace {
 
-std::unique_ptr<engine::Engine> OpenEngine(benchmark::State& state) {
-    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::Log::SetLevel(engine::LogLevel::Warning);
-    engine::EngineConfig config;
-    config.Headless = false;
-    auto e = std::make_unique<engine::Engine>(config);
-    try {
-        e->OpenWindow();
-    } catch (const std::exception& ex) {
-        state.SkipWithError((std::string("no GL context: ") + ex.what()).c_str());
-        return nullptr;
-    }
-    e->SetVSyncCount(0);
-    e->SetTargetFrameRate(0); // no sleeping out the rest of a 60 Hz frame
-    e->RegisterScene(0, {"Bench", [](engine::Scene&) {}, {}});
-    e->LoadScene(0);
-    return e;
-}
 
 std::vector<engine::Label*> AddLabels(engine::Engine& e, int count, bool rich) {
     std::vector<engine::Label*> labels;
@@ -56,7 +39,7 @@ std::vector<engine::Label*> AddLabels(engine::Engine& e, int count, bool rich) {
 }
 
 void BM_FrameWithLabels(benchmark::State& state) {
-    auto e = OpenEngine(state);
+    auto e = bench::OpenBenchWindow(state);
     if (!e) return;
     bool rich = state.range(2) != 0;
     auto labels = AddLabels(*e, static_cast<int>(state.range(0)), rich);
