@@ -21,7 +21,6 @@
 
 namespace {
 
-
 std::vector<engine::Label*> AddLabels(engine::Engine& e, int count, bool rich) {
     std::vector<engine::Label*> labels;
     for (int i = 0; i < count; ++i) {
