@@ -101,7 +101,11 @@ bool EventSystem::IsPointerOverUi(int id) const {
 void EventSystem::OnUpdate() {
     auto& input = GetEngine().GetInput();
     Vec2 mouse = input.MousePosition();
-    if (mouse != _hoverPosition || ++_framesSinceHover >= HOVER_RECHECK_FRAMES) {
+    // A still mouse is looked at again now and then, for controls that move
+    // under it; headless there is no cursor to show a hover to, so only a
+    // moving (injected) mouse counts.
+    bool recheck = !GetEngine().IsHeadless() && ++_framesSinceHover >= HOVER_RECHECK_FRAMES;
+    if (mouse != _hoverPosition || recheck) {
         _hoverPosition = mouse;
         _framesSinceHover = 0;
         UpdateHover(mouse);

@@ -59,9 +59,9 @@ private:
     void Up(int id, Vec2 p);
     void UpdateHover(Vec2 p);
 
-    /// A still mouse is hit-tested again only this often (frames), for
-    /// controls that move or appear under it; a full hit test of a busy
-    /// screen every frame cost a third of a fast-forwarded frame.
+    /// A still mouse in a window is hit-tested again only this often
+    /// (frames), for controls that move or appear under it; a full hit test
+    /// of a busy screen every frame cost a third of a fast-forwarded frame.
     static constexpr int HOVER_RECHECK_FRAMES = 10;
 
     std::map<int, Pointer> _pointers;
