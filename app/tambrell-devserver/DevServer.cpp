@@ -170,7 +170,10 @@ int DevServer::Start() {
     server->set_tcp_nodelay(true);
     // Every record the game sends is a few hundred bytes.
     server->set_payload_max_length(1 << 20);
-    server->set_read_timeout(30, 0);
+    // A connection that opens and sends nothing holds a worker, and stopping
+    // waits for every worker; a request of a few hundred bytes needs far
+    // less than this, even on a slow line.
+    server->set_read_timeout(5, 0);
     server->set_write_timeout(30, 0);
     server->Post("/api/v2/request", [this](const httplib::Request& q, httplib::Response& r) { HandleGameManager(q, r); });
     server->Post("/api/v1/request", [this](const httplib::Request& q, httplib::Response& r) { HandleContent(q, r); });
