@@ -9,6 +9,10 @@
 
 #include <httplib.h>
 
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <ctime>
 #include <fstream>
@@ -200,12 +204,45 @@ int DevServer::Start() {
     _port = port;
     _startedAt = std::chrono::steady_clock::now();
     _server = std::move(server);
-    _thread = std::thread([this] { _server->listen_after_bind(); });
+    _listenDone = false;
+    _thread = std::thread([this] {
+        _server->listen_after_bind();
+        _listenDone = true;
+    });
     engine::Log::Info("devserver: serving https://{}:{}/ from {}", _options.Bind, _port, _options.DataDir.string());
     return _port;
 }
 
+namespace {
+
+/// A plain connection to the listening port and gone again: wakes a listening
+/// thread that sits in accept.
+void KnockOn(const std::string& bind, int port) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(bind.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return;
+    for (addrinfo* a = found; a; a = a->ai_next) {
+        int fd = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (fd < 0) continue;
+        bool connected = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+        ::close(fd);
+        if (connected) break;
+    }
+    freeaddrinfo(found);
+}
+
+} // namespace
+
 void DevServer::Stop() {
+    // The HTTP library's stop can miss a listening loop that is about to sit
+    // down in accept (seen on a loaded machine: the loop then waits for ever),
+    // so it is asked again, with a knock on the port, until the loop is out.
+    for (int attempt = 0; _server && _thread.joinable() && !_listenDone && attempt < 100; ++attempt) {
+        _server->stop();
+        for (int i = 0; i < 20 && !_listenDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!_listenDone) KnockOn(_options.Bind, _port);
+    }
     if (_server) {
         _server->stop();
     }

@@ -99,6 +99,8 @@ private:
     std::unique_ptr<httplib::Server> _server;
     FaultTable _faults;
     std::thread _thread;
+    /// Set when the listening loop has returned.
+    std::atomic<bool> _listenDone{false};
     int _port = 0;
     std::atomic<std::uint64_t> _requests{0};
     std::chrono::steady_clock::time_point _startedAt;
