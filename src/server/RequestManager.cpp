@@ -194,6 +194,23 @@ void RequestManager::Send(const ExchangePtr& exchange, engine::HttpRequest reque
 }
 
 void RequestManager::OnGameManagerReply(const ExchangePtr& exchange, const engine::HttpResponse& response) {
+    FinishReply(exchange, response, true, [](const Json& body, int& e) {
+        auto envelope = ResponseEncryptedData::FromJson(body);
+        e = envelope.error;
+        if (envelope.data.empty()) return Json::object();
+        auto plain = Encryption::DecryptAES(envelope.data, Const::SERVER_KEY_SECRET);
+        if (!plain) throw WireRecordError("the reply data could not be deciphered");
+        // No parser message here: it would quote the deciphered text.
+        Json data = Json::parse(*plain, nullptr, false);
+        if (data.is_discarded()) throw WireRecordError("the deciphered reply data is not JSON");
+        if (data.is_null()) data = Json::object();
+        if (!data.is_object()) throw WireRecordError("the deciphered reply data is not a JSON object");
+        return data;
+    });
+}
+
+void RequestManager::FinishReply(const ExchangePtr& exchange, const engine::HttpResponse& response,
+                                 bool refreshAllowed, const std::function<Json(const Json& body, int& e)>& readData) {
     if (!response.IsOk()) {
         FailExchange(exchange, CatchError(response));
         return;
@@ -204,19 +221,7 @@ void RequestManager::OnGameManagerReply(const ExchangePtr& exchange, const engin
     try {
         Json body = Json::parse(response.Body, nullptr, false);
         if (body.is_discarded()) throw WireRecordError("the reply is not JSON");
-        auto envelope = ResponseEncryptedData::FromJson(body);
-        e = envelope.error;
-        if (envelope.data.empty()) {
-            replyData = Json::object();
-        } else {
-            auto plain = Encryption::DecryptAES(envelope.data, Const::SERVER_KEY_SECRET);
-            if (!plain) throw WireRecordError("the reply data could not be deciphered");
-            // No parser message here: it would quote the deciphered text.
-            replyData = Json::parse(*plain, nullptr, false);
-            if (replyData.is_discarded()) throw WireRecordError("the deciphered reply data is not JSON");
-            if (replyData.is_null()) replyData = Json::object();
-            if (!replyData.is_object()) throw WireRecordError("the deciphered reply data is not a JSON object");
-        }
+        replyData = readData(body, e);
         replyData["Error"] = e;
         call = TakeCall(*exchange, replyData);
     } catch (const std::exception& err) {
@@ -224,7 +229,7 @@ void RequestManager::OnGameManagerReply(const ExchangePtr& exchange, const engin
         FailExchange(exchange, static_cast<int>(Error::Type::Unexpected));
         return;
     }
-    CheckError(exchange, e, replyData, call, true);
+    CheckError(exchange, e, replyData, call, refreshAllowed);
 }
 
 void RequestManager::CheckError(const ExchangePtr& exchange, int e, Json& replyData, std::function<void()> call,
@@ -293,27 +298,11 @@ void RequestManager::PostContent(ExchangePtr exchange) {
 }
 
 void RequestManager::OnContentReply(const ExchangePtr& exchange, const engine::HttpResponse& response) {
-    if (!response.IsOk()) {
-        FailExchange(exchange, CatchError(response));
-        return;
-    }
-    int e = 0;
-    Json replyData;
-    std::function<void()> call;
-    try {
-        Json body = Json::parse(response.Body, nullptr, false);
-        if (body.is_discarded()) throw WireRecordError("the reply is not JSON");
+    FinishReply(exchange, response, false, [](const Json& body, int& e) {
         auto reply = ResponseData::FromJson(body);
         e = reply.error;
-        replyData = reply.data.is_null() ? Json::object() : reply.data;
-        replyData["Error"] = e;
-        call = TakeCall(*exchange, replyData);
-    } catch (const std::exception& err) {
-        engine::Log::Warning(std::string("[UNEXPECTED ERROR] Message:") + err.what() + ".");
-        FailExchange(exchange, static_cast<int>(Error::Type::Unexpected));
-        return;
-    }
-    CheckError(exchange, e, replyData, call, false);
+        return reply.data.is_null() ? Json::object() : reply.data;
+    });
 }
 
 // --- failures ----------------------------------------------------------------------

@@ -135,6 +135,11 @@ private:
     void Send(const ExchangePtr& exchange, engine::HttpRequest request, ReplyHandler onReply);
     void OnGameManagerReply(const ExchangePtr& exchange, const engine::HttpResponse& response);
     void OnContentReply(const ExchangePtr& exchange, const engine::HttpResponse& response);
+    /// What both servers' replies go through: transport, the envelope (read by
+    /// `readData`, which gives the reply's data and sets its error code),
+    /// the waiting call; any fault there fails the exchange as unexpected.
+    void FinishReply(const ExchangePtr& exchange, const engine::HttpResponse& response, bool refreshAllowed,
+                     const std::function<Json(const Json& body, int& e)>& readData);
     /// Both forms: routes reply data with code `e`. `refreshAllowed` only for
     /// game-manager replies.
     void CheckError(const ExchangePtr& exchange, int e, Json& replyData, std::function<void()> call,
