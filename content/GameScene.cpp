@@ -25,6 +25,7 @@ void BuildGame(engine::Scene& scene) {
     table::BuildLaunchers(scene, parts);
     table::BuildShot(scene, parts);
     table::BuildHud(scene, parts);
+    table::BuildMenus(scene, parts);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // rounded panel that opens with a short scale-and-fade, on real time so that
 // it also opens while the game is paused.
 #include "content/Content.h"
+#include "content/Focus.h"
 #include "content/Fonts.h"
 #include "content/Palette.h"
 #include "engine/anim/Animator.h"
@@ -22,6 +23,8 @@
 #include "popups/PopupPauseGame.h"
 #include "popups/PopupRate.h"
 #include "popups/PopupSelection.h"
+#include "ui/DefaultSelector.h"
+#include "ui/MenuSelector.h"
 #include "ui/TranslatedText.h"
 
 namespace tambrell::content {
@@ -142,6 +145,25 @@ void FadeTextsWith(engine::SceneObject& panel) {
 
 template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
 
+/// A popup button's selector; its ring fades with the panel.
+MenuSelector& Focus(UiBuilder& panel, UiBuilder& button) {
+    return AddFocus(button.Object(), button.GetButton(), 0.5f, panel.GetImage());
+}
+
+/// The focus of a popup with one button.
+void SingleFocus(UiBuilder& panel, UiBuilder& button) {
+    auto& only = Focus(panel, button);
+    AddDefaultFocus(panel.Object(), only, {&only});
+}
+
+/// Two buttons side by side; the focus starts on `first`.
+void PairFocus(UiBuilder& panel, UiBuilder& left, UiBuilder& right, bool startRight) {
+    auto& l = Focus(panel, left);
+    auto& r = Focus(panel, right);
+    LinkRow({&l, &r});
+    AddDefaultFocus(panel.Object(), startRight ? r : l, {&l, &r});
+}
+
 // Above every scene's interface: the popups live in the persistent scene,
 // which draws first.
 constexpr int POPUP_SORT_ORDER = 10;
@@ -168,6 +190,7 @@ void BuildInfo(engine::SceneObject& root) {
     popup.CloseButtonText = RefTo(label);
     popup.CloseButton = RefTo(close.GetButton());
     popup.ButtonList = {popup.CloseButton};
+    SingleFocus(panel, close);
     FadeTextsWith(panel.Object());
 }
 
@@ -176,17 +199,22 @@ void BuildPause(engine::SceneObject& root) {
     auto panel = Frame(root, popup, {820, 760});
     engine::Ref<PopupPauseGame> self(&popup);
     Text(panel, "Title", "Pause/Title", {0.06f, 0.72f}, {0.94f, 0.94f}, 0.04f);
-    // The game screen's listeners decide what resume and leave do; both close the menu first.
+    // The game screen's listeners decide what resume and leave do.
     auto resume = MakeButton(panel, "ResumeButton", "Pause/Resume", CONFIRM, {0.5f, 0.46f}, {0, 0},
                              [self] { if (self) self->Close(); });
-    auto leave = MakeButton(panel, "LeaveButton", "Pause/Leave", REJECT, {0.5f, 0.2f}, {0, 0},
-                            [self] { if (self) self->Close(); });
+    // Leaving asks first; the question opens over this menu, so "no" comes
+    // back to it, and the game screen closes it when the player leaves.
+    auto leave = MakeButton(panel, "LeaveButton", "Pause/Leave", REJECT, {0.5f, 0.2f}, {0, 0}, [] {});
     resume.Rect().SizeDelta = {520, 124};
     leave.Rect().SizeDelta = {520, 124};
     popup.ConfirmButton = RefTo(resume.GetButton());
     popup.RejectButton = RefTo(leave.GetButton());
     popup.CloseButton = popup.ConfirmButton;
     popup.ButtonList = {popup.ConfirmButton, popup.RejectButton};
+    auto& resumeFocus = Focus(panel, resume);
+    auto& leaveFocus = Focus(panel, leave);
+    LinkColumn({&resumeFocus, &leaveFocus});
+    AddDefaultFocus(panel.Object(), resumeFocus, {&resumeFocus, &leaveFocus});
     FadeTextsWith(panel.Object());
 }
 
@@ -212,6 +240,10 @@ void BuildSelection(engine::SceneObject& root) {
     popup.AnimatedButtonReject = RefTo(reject.GetButton());
     popup.CloseButton = popup.AnimatedButtonReject;
     popup.ButtonList = {popup.AnimatedButtonConfirm, popup.AnimatedButtonReject};
+    // The links and the first focus follow the layout (SetReverse).
+    popup.Selectors = {RefTo(&Focus(panel, reject)), RefTo(&Focus(panel, confirm))};
+    popup.DefaultSelector = RefTo(&AddDefaultFocus(panel.Object(), *popup.Selectors[1], {popup.Selectors[0].Get()}));
+    popup.SetReverse(false);
     FadeTextsWith(panel.Object());
 }
 
@@ -230,6 +262,7 @@ void BuildNotification(engine::SceneObject& root) {
     popup.CloseButtonText = RefTo(label);
     popup.CloseButton = RefTo(close.GetButton());
     popup.ButtonList = {popup.CloseButton};
+    SingleFocus(panel, close);
     FadeTextsWith(panel.Object());
 }
 
@@ -248,6 +281,7 @@ void BuildConflict(engine::SceneObject& root) {
     popup.ButtonServer = RefTo(server.GetButton());
     // No close control: the player has to choose one record.
     popup.ButtonList = {popup.ButtonLocal, popup.ButtonServer};
+    PairFocus(panel, local, server, false);
     FadeTextsWith(panel.Object());
 }
 
@@ -264,6 +298,7 @@ void BuildBonus(engine::SceneObject& root) {
                             [self] { if (self) self->Close(); });
     popup.CloseButton = RefTo(close.GetButton());
     popup.ButtonList = {popup.CloseButton};
+    SingleFocus(panel, close);
     FadeTextsWith(panel.Object());
 }
 
@@ -285,6 +320,7 @@ void BuildRate(engine::SceneObject& root) {
     });
     popup.CloseButton = RefTo(later.GetButton());
     popup.ButtonList = {popup.CloseButton, RefTo(now.GetButton())};
+    PairFocus(panel, later, now, true);
     FadeTextsWith(panel.Object());
 }
 
@@ -304,6 +340,9 @@ void BuildConsent(engine::SceneObject& root) {
     auto yes = MakeButton(panel, "YesButton", "Popup/Yes", CONFIRM, {0.5f, 0.17f}, {200, 0}, answer(true));
     // No close control: Escape must not dismiss the question without an answer.
     popup.ButtonList = {RefTo(no.GetButton()), RefTo(yes.GetButton())};
+    // The focus starts on "No": a player who presses confirm without reading
+    // shares nothing.
+    PairFocus(panel, no, yes, false);
     FadeTextsWith(panel.Object());
 }
 

@@ -77,6 +77,13 @@ struct Parts {
     engine::SceneObject* MainBall = nullptr;
     engine::SceneObject* Hud = nullptr;
     engine::SceneObject* Floor = nullptr;
+    /// The table and its surroundings: hidden while a menu panel covers them.
+    engine::SceneObject* GameWorld = nullptr;
+    /// The camera's parent; its transitions swing the view between the menu
+    /// and the table.
+    engine::SceneObject* CameraRig = nullptr;
+    /// The game screen's canvas (the HUD, the menu and its panels).
+    engine::SceneObject* Canvas = nullptr;
 };
 
 // --- the pieces, in the order the scene builds them -------------------------
@@ -94,6 +101,9 @@ void BuildLaunchers(engine::Scene& scene, Parts& parts);
 void BuildShot(engine::Scene& scene, Parts& parts);
 /// The HUD, the shot controls and the game screen's canvas.
 void BuildHud(engine::Scene& scene, Parts& parts);
+/// The main menu, the menu's panels, the camera's transitions and the game
+/// screen that switches between them.
+void BuildMenus(engine::Scene& scene, Parts& parts);
 
 // --- looks, made once and shared ---------------------------------------------
 /// The five tiers: colour and a second cue (Metal plain matte, Bronze one

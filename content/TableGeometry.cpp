@@ -55,7 +55,12 @@ void Rail(engine::Scene& scene, const char* name, Vec3 centre, Vec3 size, const 
 } // namespace
 
 void BuildGeometry(engine::Scene& scene, Parts& parts) {
-    auto& cameraObject = scene.CreateObject("Main Camera");
+    auto& gameWorld = scene.CreateObject("GameWorld");
+    auto& rig = gameWorld.CreateChild("CameraRig");
+    rig.GetTransform().LocalPosition = {0, 0, CAMERA_Z};
+    parts.GameWorld = &gameWorld;
+    parts.CameraRig = &rig;
+    auto& cameraObject = rig.CreateChild("Main Camera");
     auto& engine = cameraObject.GetEngine();
     auto& world = engine::PhysicsWorld::Of(engine);
     // A held ball sits inside its launcher's body and leaves through it; the
@@ -65,7 +70,7 @@ void BuildGeometry(engine::Scene& scene, Parts& parts) {
         world.IgnoreLayerCollision(LAYER_AIM, layer);
 
     // Straight down, +z up the screen (turned half round about y first).
-    cameraObject.GetTransform().LocalPosition = {0, 60, CAMERA_Z};
+    cameraObject.GetTransform().LocalPosition = {0, 60, 0};
     cameraObject.GetTransform().LocalRotation = glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0)) *
                                                 glm::angleAxis(glm::radians(-90.0f), Vec3(1, 0, 0));
     auto& camera = cameraObject.AddComponent<engine::Camera>();

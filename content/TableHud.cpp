@@ -22,9 +22,8 @@
 #include "gameplay/Scoring.h"
 #include "gameplay/CameraFeedback.h"
 #include "gameplay/StageSettings.h"
-#include "popups/PopupBase.h"
-#include "screens/GameScreen.h"
 #include "ui/JoystickHoldTrigger.h"
+#include "ui/PopupGate.h"
 #include "ui/TranslatedText.h"
 
 #include <functional>
@@ -311,7 +310,7 @@ void BuildHud(engine::Scene& scene, Parts& parts) {
     keys.RightEvent.AddListener([shot] { if (auto* p = shot.Get()) p->SetController(1); });
     keys.CenterEvent.AddListener([shot] {
         auto* p = shot.Get();
-        if (!p || !PopupBase::PopupStack().empty() || PopupBase::AlredyTriggerClose()) return;
+        if (!p || PopupBlocksInput()) return;
         if (auto* b = p->ButtonMainGame.SetPositionButton.Get(); b && b->ActiveInHierarchy()) p->FinishSetPositionBall();
         else if (auto* d = p->ButtonMainGame.SetDirectionButton.Get(); d && d->ActiveInHierarchy())
             p->FinishSetDirectionBall();
@@ -319,13 +318,7 @@ void BuildHud(engine::Scene& scene, Parts& parts) {
     });
     power.TVController = RefTo(&tv);
 
-    auto& screen = root.AddComponent<GameScreen>();
-    screen.StageSettings = RefTo(parts.Stage);
-    screen.ScoreList = RefTo(parts.Scores);
-    screen.ScoreObjectPooler = RefTo(parts.ScoreLabels);
-    screen.TrailBasePooler = RefTo(parts.Trails);
-    screen.HitEffect = RefTo(&hit);
-    parts.Screen = &screen;
+    parts.Canvas = &root;
 }
 
 } // namespace tambrell::content::table

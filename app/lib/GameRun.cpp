@@ -217,6 +217,10 @@ nlohmann::json GameRun::Report() const {
     r["turn"] = turn;
     r["score"] = static_cast<long long>(score);
     r["targetScore"] = target;
+    r["screen"] = screen ? screen->ScreenState() : std::string("loading");
+    auto popups = nlohmann::json::array();
+    for (auto* popup : PopupBase::PopupStack()) popups.push_back(popup->Owner().Name());
+    r["popups"] = popups;
     r["stagesWon"] = won;
     r["stagesLost"] = lost;
     r["ballsEscaped"] = escaped;

@@ -47,7 +47,7 @@ template <class T> T Field(const nlohmann::json& j, const char* name) {
 StageSettings* SetUpStage(int stage) {
     auto* screen = GameScreen::Current();
     auto* rules = screen ? screen->StageSettings.Get() : nullptr;
-    if (!rules || rules->Stage.MaxScore <= 0 || rules->_isGotoMenu) return nullptr;
+    if (!rules || rules->Stage.MaxScore <= 0 || screen->checkmenu) return nullptr;
     return static_cast<int>(rules->_stageNow) == stage ? rules : nullptr;
 }
 

@@ -40,6 +40,7 @@ uniform vec2 uSize;     // pixels
 uniform float uRadius;  // pixels
 uniform int uFill;      // 0 whole, 1 horizontal from the left, 2 radial from the top, clockwise
 uniform float uFillAmount;
+uniform float uOutline; // pixels; 0 fills the shape
 uniform int uTextured;
 uniform sampler2D uTexture;
 out vec4 fragColor;
@@ -51,16 +52,20 @@ void main() {
         if (turn < 0.0) turn += 1.0;
         if (turn > uFillAmount || uFillAmount <= 0.0) discard;
     }
-    float alpha = 1.0;
+    // Signed distance to the edge in pixels, negative inside.
+    float d = -1e6;
     if (uShape == 1) {
         vec2 q = abs(p) - (uSize * 0.5 - vec2(uRadius));
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-        alpha = clamp(0.5 - d, 0.0, 1.0);
+        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
     } else if (uShape == 2) {
         vec2 n = p / (uSize * 0.5);
-        float d = (length(n) - 1.0) * min(uSize.x, uSize.y) * 0.5;
-        alpha = clamp(0.5 - d, 0.0, 1.0);
+        d = (length(n) - 1.0) * min(uSize.x, uSize.y) * 0.5;
+    } else if (uOutline > 0.0) {
+        vec2 q = abs(p) - uSize * 0.5;
+        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
     }
+    float alpha = uShape == 0 ? 1.0 : clamp(0.5 - d, 0.0, 1.0);
+    if (uOutline > 0.0) alpha *= clamp(d + uOutline + 0.5, 0.0, 1.0);
     vec4 c = uColor;
     // Pictures are stored top row first.
     if (uTextured == 1) c *= texture(uTexture, vec2(vLocal.x, 1.0 - vLocal.y));
@@ -79,6 +84,7 @@ Renderer::Renderer(Window& window, const std::string& defaultFontPath) : _window
     _uRadius = gl::GetUniformLocation(_program, "uRadius");
     _uFill = gl::GetUniformLocation(_program, "uFill");
     _uFillAmount = gl::GetUniformLocation(_program, "uFillAmount");
+    _uOutline = gl::GetUniformLocation(_program, "uOutline");
     _uTextured = gl::GetUniformLocation(_program, "uTextured");
     _uTexture = gl::GetUniformLocation(_program, "uTexture");
 
@@ -188,6 +194,7 @@ void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius,
     if (!_shapesBound) BindShapes();
     gl::Uniform1i(_uFill, fill.Method);
     gl::Uniform1f(_uFillAmount, fill.Amount);
+    gl::Uniform1f(_uOutline, fill.Outline);
     gl::Uniform1i(_uTextured, fill.Texture ? 1 : 0);
     if (fill.Texture) {
         gl::ActiveTexture(GL_TEXTURE0);
@@ -221,6 +228,7 @@ void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
         ShapeFill fill;
         fill.Method = img->Fill == Image::FillMethod::Horizontal ? 1 : img->Fill == Image::FillMethod::Radial360 ? 2 : 0;
         fill.Amount = Clamp01(img->FillAmount);
+        fill.Outline = std::min(r.width, r.height) * std::clamp(img->Outline, 0.0f, 0.5f);
         if (img->Sprite && img->Sprite->Width() > 0) fill.Texture = TextureId(img->Sprite);
         DrawShape(r, img->DrawColor(), shape, radius, fill);
     }

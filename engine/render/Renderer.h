@@ -46,6 +46,8 @@ public:
         float Amount = 1;
         /// A GL texture drawn tinted by the colour; 0 for none.
         unsigned Texture = 0;
+        /// Ring thickness in pixels; 0 fills the shape.
+        float Outline = 0;
     };
     void DrawShape(const Rect& pixels, const Color& color, int shape, float radiusPixels, const ShapeFill& fill);
     /// The GL texture of `texture`, uploaded on first use and after its
@@ -94,7 +96,7 @@ private:
     unsigned _vao = 0;
     unsigned _vbo = 0;
     int _uRect = -1, _uColor = -1, _uShape = -1, _uSize = -1, _uRadius = -1;
-    int _uFill = -1, _uFillAmount = -1, _uTextured = -1, _uTexture = -1;
+    int _uFill = -1, _uFillAmount = -1, _uOutline = -1, _uTextured = -1, _uTexture = -1;
     int _width = 0, _height = 0;
     bool _capture = false;
     std::vector<std::uint8_t> _lastFrame;

@@ -140,8 +140,14 @@ Window::Events Window::PumpEvents(Input& input) {
             break;
         }
         case SDL_CONTROLLERAXISMOTION:
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) input.SetAxis(0, e.caxis.value / 32767.0f);
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) input.SetAxis(1, -e.caxis.value / 32767.0f);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                input.SetAxis(0, e.caxis.value / 32767.0f);
+                StickToArrows(input, e.caxis.value, Key::Left, Key::Right, _stickX);
+            }
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                input.SetAxis(1, -e.caxis.value / 32767.0f);
+                StickToArrows(input, e.caxis.value, Key::Up, Key::Down, _stickY);
+            }
             break;
         case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(e.cdevice.which); break;
         default: break;
@@ -149,6 +155,23 @@ Window::Events Window::PumpEvents(Input& input) {
     }
     ev.Focused = _focused;
     return ev;
+}
+
+// The stick steps the focus like the arrows: a push past half way presses
+// the arrow once, and it is released only once the stick is nearly back, so
+// a stick resting near the threshold does not chatter.
+void Window::StickToArrows(Input& input, int value, Key negative, Key positive, int& state) {
+    constexpr int PRESS = 16000, RELEASE = 8000;
+    int want = state;
+    if (value <= -PRESS) want = -1;
+    else if (value >= PRESS) want = 1;
+    else if (value > -RELEASE && value < RELEASE) want = 0;
+    if (want == state) return;
+    if (state < 0) input.KeyUp(negative);
+    if (state > 0) input.KeyUp(positive);
+    if (want < 0) input.KeyDown(negative);
+    if (want > 0) input.KeyDown(positive);
+    state = want;
 }
 
 void Window::Swap() { SDL_GL_SwapWindow(_window); }

@@ -2,6 +2,7 @@
 // The game window and its GL context (SDL2). Tries OpenGL ES 3.0 first and
 // falls back to desktop GL 3.3 core; logs which one it got.
 
+#include <cstdint>
 #include <string>
 
 struct SDL_Window;
@@ -9,6 +10,7 @@ struct SDL_Window;
 namespace engine {
 
 class Input;
+enum class Key : std::uint16_t;
 
 class Window {
 public:
@@ -40,11 +42,15 @@ public:
     void Resize(int width, int height);
 
 private:
+    static void StickToArrows(Input& input, int value, Key negative, Key positive, int& state);
+
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _es = false;
     bool _fullscreen = false;
     bool _focused = true;
+    /// Where the left stick points on each axis: -1, 0 or 1.
+    int _stickX = 0, _stickY = 0;
     std::string _glDescription;
 };
 

@@ -14,6 +14,9 @@ public:
     virtual ~DeviceService() = default;
     virtual bool IsTelevision() = 0;
     virtual bool GameServicesAvailable() = 0;
+    /// Keys (a keyboard, a pad or a remote) can move a focus between
+    /// controls; a touch-only phone has none.
+    virtual bool HasNavigationKeys() = 0;
     /// Hands the URL to the system; false when nothing could open it.
     virtual bool OpenUrl(const std::string& url) = 0;
     /// Ends the game (cleanly: the main loop stops and the process returns).
@@ -27,6 +30,8 @@ public:
     DesktopDevice(bool television, bool gameServices, std::function<void(int)> requestQuit);
     bool IsTelevision() override { return _television; }
     bool GameServicesAvailable() override { return _gameServices; }
+    /// A desktop always has a keyboard.
+    bool HasNavigationKeys() override { return true; }
     /// Runs xdg-open with the URL as one argument (no shell), for http(s),
     /// mailto and market links only.
     bool OpenUrl(const std::string& url) override;
@@ -44,6 +49,8 @@ class ScriptedDevice : public DeviceService {
 public:
     bool Television = false;
     bool GameServices = false;
+    /// False: a touch-only phone.
+    bool NavigationKeys = false;
     bool OpenUrlSucceeds = true;
     /// Throws from the answers, as a broken platform bridge would.
     bool Broken = false;
@@ -53,6 +60,7 @@ public:
 
     bool IsTelevision() override;
     bool GameServicesAvailable() override;
+    bool HasNavigationKeys() override { return NavigationKeys; }
     bool OpenUrl(const std::string& url) override;
     void ExitProcess(int code) override { ExitCodes.push_back(code); }
     void KeepScreenOn(bool on) override { ScreenKeptOn = on; }

@@ -43,6 +43,10 @@ public:
     FillMethod Fill = FillMethod::None;
     /// 0..1: how much of the shape the fill shows.
     float FillAmount = 1;
+    /// Thickness of a ring drawn along the shape's edge, as a fraction of its
+    /// shorter side; 0 fills the whole shape. Focus highlights use it so the
+    /// control they surround stays visible.
+    float Outline = 0;
     /// Takes part in pointer hit tests (and so blocks what lies beneath).
     bool RaycastTarget = true;
 

@@ -20,4 +20,16 @@ bool Helper::IsAndroidTv() {
     }
 }
 
+bool Helper::HasKeyNavigation() {
+    auto* engine = engine::Engine::Current();
+    auto device = engine ? engine->GetPlatform().Device : nullptr;
+    if (!device) return false;
+    try {
+        return device->IsTelevision() || device->HasNavigationKeys();
+    } catch (const std::exception& e) {
+        engine::Log::Error("navigation keys check failed: {}", e.what());
+        return false;
+    }
+}
+
 } // namespace tambrell

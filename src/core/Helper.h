@@ -28,6 +28,10 @@ struct Helper {
 
     /// Whether the device is a television (the device stand-in answers).
     static bool IsAndroidTv();
+    /// Whether a focus can be moved with keys: on a television, and on any
+    /// device with a keyboard or a pad (every desktop). Selectors light up
+    /// only then; on a touch-only phone they stay dark.
+    static bool HasKeyNavigation();
 
     /// Links the selectors, in reading order, as a grid of `row` columns
     /// (sideways within a line, up and down between lines); links that do not

@@ -1,5 +1,8 @@
 #include "devtools/Autoplay.h"
 
+#include "screens/GameScreen.h"
+#include "ui/PopupGate.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
@@ -13,6 +16,8 @@
 #include "gameplay/StageSettings.h"
 #include "popups/PopupBase.h"
 #include "popups/PopupConsent.h"
+#include "screens/GameScreen.h"
+#include "ui/PopupGate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +114,7 @@ Autoplay* Autoplay::Attach(engine::Engine& engine, float skill) {
     return &bot;
 }
 
-bool Autoplay::PopupBusy() const { return !PopupBase::PopupStack().empty() || PopupBase::AlredyTriggerClose(); }
+bool Autoplay::PopupBusy() const { return PopupBlocksInput(); }
 
 void Autoplay::OnUpdate() {
     if (PopupBusy()) {
@@ -126,7 +131,16 @@ void Autoplay::OnUpdate() {
     _consentSeen = -1;
     if (RunGesture()) return;
 
-    auto* power = GetEngine().FindComponent<BallPower>();
+    if (!_screen) _screen = engine::Ref<GameScreen>(GameScreen::Current());
+    auto* screen = _screen.Get();
+    // From the menu, the bot presses Play as a player would.
+    if (screen && screen->IsInitialize() && screen->MenuUI && screen->MenuUI->ActiveInHierarchy()) {
+        auto* play = screen->MainMenuSelector ? screen->MainMenuSelector->Find("PlayButton") : nullptr;
+        if (play && QueueClick(*play)) engine::Log::Info("[AUTOPLAY] presses Play");
+        return;
+    }
+    if (!_power) _power = engine::Ref<BallPower>(screen ? screen->BallPower.Get() : GetEngine().FindComponent<BallPower>());
+    auto* power = _power.Get();
     if (!power) return;
     auto& buttons = power->ButtonMainGame;
     auto shown = [](const engine::Ref<engine::SceneObject>& o) { return o && o->ActiveInHierarchy(); };

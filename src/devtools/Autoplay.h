@@ -10,7 +10,8 @@
 // when one opens; a press is only made when the press point's topmost
 // interface element is the button meant (never through a popup's shade).
 // The one popup it answers is the first-run data-consent question, with
-// "No", so an unattended run is not held there for ever.
+// "No", so an unattended run is not held there for ever. On the main menu it
+// presses Play.
 //
 // Random draws come from the engine's seeded generator, so a run with a
 // seed plays the same shots.
@@ -26,6 +27,7 @@ namespace tambrell {
 
 class BallPower;
 class BouncyBallsSettings;
+class GameScreen;
 
 class Autoplay : public engine::Component {
 public:
@@ -86,6 +88,8 @@ private:
     engine::Vec2 ScreenOf(engine::Vec3 world) const;
     float AimYaw(BallPower& power) const;
 
+    engine::Ref<GameScreen> _screen;
+    engine::Ref<BallPower> _power;
     std::vector<Gesture> _queue;
     std::size_t _next = 0;
     bool _pointerDown = false;

@@ -17,8 +17,8 @@
 #include "engine/ui/Slider.h"
 #include "gameplay/BouncyBalls.h"
 #include "gameplay/StageSettings.h"
-#include "popups/PopupBase.h"
-#include "screens/GameScreen.h"
+#include "gameplay/TableHost.h"
+#include "ui/PopupGate.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -38,11 +38,10 @@ constexpr float REMOTE_TURN_DEGREES = 1;
 const engine::Vec3 START_SPOT{0, 1, -12};
 const engine::Vec3 UP{0, 1, 0};
 
-bool PopupBusy() { return !PopupBase::PopupStack().empty() || PopupBase::AlredyTriggerClose(); }
 
 bool InMenu() {
-    auto* screen = GameScreen::Current();
-    return screen && screen->checkmenu;
+    auto* host = TableHost::Current();
+    return host && host->InMenu();
 }
 
 void SetActive(const engine::Ref<engine::SceneObject>& o, bool active) {
@@ -262,7 +261,7 @@ void BallPower::OnFixedStep() {
 // --- remote control -------------------------------------------------------------------------
 
 void BallPower::SetController(int check) {
-    if (PopupBusy() || InMenu()) return;
+    if (PopupBlocksInput() || InMenu()) return;
     switch (check) {
     case 2: SetBallTVController(Enum::SelectDirection::Right); break;
     case 1: SetBallTVController(Enum::SelectDirection::Left); break;
@@ -310,7 +309,7 @@ void BallPower::OnUpdate() {
     }
 
     auto& input = engine.GetInput();
-    if (input.TouchCount() == 0 || PopupBusy()) {
+    if (input.TouchCount() == 0 || PopupBlocksInput()) {
         _isHoldMainBall = false;
         _defaultRotation = 0;
         return;

@@ -8,7 +8,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "screens/GameScreen.h"
+#include "gameplay/TableHost.h"
 
 namespace tambrell {
 namespace {
@@ -238,8 +238,8 @@ void TrailSetting::SetBallTransformIce(BouncyBallsSettings& ball) {
 }
 
 void TrailSetting::ReturnParticles() {
-    if (auto* screen = GameScreen::Current()) {
-        screen->ReturnObjectTrail(this);
+    if (auto* host = TableHost::Current()) {
+        host->ReturnObjectTrail(this);
         return;
     }
     if (auto* pool = _pool.Get()) pool->ReturnObject(this);

@@ -12,7 +12,7 @@
 #include "gameplay/BallPower.h"
 #include "gameplay/BouncyBalls.h"
 #include "gameplay/Scoring.h"
-#include "screens/GameScreen.h"
+#include "gameplay/TableHost.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -291,7 +291,7 @@ void Launcher::launchBall(tambrell::LauncherSkin skin) {
     onLaunch = false;
     // A fire launcher's points are paid later, when the burning ball hits a ball.
     if (LauncherSkin != tambrell::LauncherSkin::Fire && ball)
-        if (auto* screen = GameScreen::Current()) screen->AddScoreFromLauncher(ball->RateBall, LauncherSkin);
+        if (auto* host = TableHost::Current()) host->AddScoreFromLauncher(ball->RateBall, LauncherSkin);
     if (auto* type = LauncherType.Get()) {
         type->LaunchNow += 1;
         if (type->LaunchNow >= type->MaxLaunch) type->SetSkinDefault(false);

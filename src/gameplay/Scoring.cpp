@@ -13,7 +13,7 @@
 #include "gameplay/BallPower.h"
 #include "gameplay/BouncyBalls.h"
 #include "gameplay/StageSettings.h"
-#include "screens/GameScreen.h"
+#include "gameplay/TableHost.h"
 
 #include <algorithm>
 #include <string>
@@ -140,8 +140,8 @@ int ScoreDetection::LauncherScore(BouncyBallSkin BallSkin, LauncherSkin Launcher
 
 void ScoreDetection::ReturnScore() {
     Owner().SetActive(false);
-    if (auto* screen = GameScreen::Current()) {
-        screen->ReturnObjectScore(this);
+    if (auto* host = TableHost::Current()) {
+        host->ReturnObjectScore(this);
         return;
     }
     if (auto* pool = Owner().GetComponentInParent<ScoreObjectPooler>()) pool->ReturnObject(this);
@@ -215,7 +215,7 @@ void ScoreCollision::WallHit() {
     if (ball->BallEffectSettings != tambrell::BallEffectSettings::Fire)
         if (auto* sparks = SparkSystem.Get()) sparks->SetSpark(GetTransform().Position(), ball->BallEffectSettings);
     _totalCollision += 1;
-    if (auto* screen = GameScreen::Current()) screen->SetHitEfffect();
+    if (auto* host = TableHost::Current()) host->SetHitEfffect();
     PlaySound(Enum::Sound::BounceBall);
 }
 
@@ -233,12 +233,12 @@ void ScoreCollision::BallHit() {
         ball->SetBallToDefault();
         ball->SetMainBallTrail();
         // The fire launcher's points are paid now, by this ball's tier.
-        if (auto* screen = GameScreen::Current()) screen->AddScoreFromLauncher(ball->RateBall, LauncherSkin::Fire);
+        if (auto* host = TableHost::Current()) host->AddScoreFromLauncher(ball->RateBall, LauncherSkin::Fire);
     } else {
         PlaySound(Enum::Sound::BounceBall);
     }
     _totalCollision += 1;
-    if (auto* screen = GameScreen::Current()) screen->SetHitEfffect();
+    if (auto* host = TableHost::Current()) host->SetHitEfffect();
 }
 
 void ScoreCollision::SetScoreCollisionLauncher() { WallHit(); }

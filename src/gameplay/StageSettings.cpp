@@ -17,8 +17,8 @@
 #include "gameplay/BouncyBalls.h"
 #include "gameplay/Launchers.h"
 #include "gameplay/Scoring.h"
-#include "popups/PopupBase.h"
-#include "screens/GameScreen.h"
+#include "gameplay/TableHost.h"
+#include "ui/PopupGate.h"
 
 #include <fmt/format.h>
 
@@ -57,7 +57,6 @@ std::string Number(float value) {
     return fmt::format("{}", value);
 }
 
-bool PopupBusy() { return !PopupBase::PopupStack().empty() || PopupBase::AlredyTriggerClose(); }
 
 void SaveUser() {
     if (auto* manager = Manager::GetInstance(); manager && manager->PlayerPref)
@@ -315,7 +314,7 @@ engine::Routine StageSettings::CheckBall() {
         bool lost = !won && _turnNow == static_cast<float>(Stage.MaxTurn);
         if (won || lost) {
             int dollars = GetDollar();
-            if (auto* screen = GameScreen::Current()) screen->GameOver(won, static_cast<int>(_scoreNow), dollars);
+            if (auto* host = TableHost::Current()) host->GameOver(won, static_cast<int>(_scoreNow), dollars);
             else WarnMissing("the game screen (the end of the stage goes nowhere)");
             _isOver = true;
         }
@@ -354,7 +353,7 @@ bool StageSettings::CheckAllBallIsFinish() {
         if (!(body->IsSleeping() && !onLauncher)) allFinished = false;
         if (onLauncher) anyOnLauncher = true;
     }
-    if (anyOnLauncher && !PopupBusy()) {
+    if (anyOnLauncher && !PopupBlocksInput()) {
         SetFastGame(false);
         RestartCountdown();
     }

@@ -4,6 +4,8 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "ui/MenuSelector.h"
+#include "ui/NavigationKeys.h"
 
 #include <algorithm>
 
@@ -55,6 +57,14 @@ void PopupBase::ActivatePopup() {
     RemoveEntry(this);
     Stack().emplace_back(this);
     Owner().SetAsLastSibling();
+    // The popup's controls take keys only while it is the top one: the same
+    // popup can open over the menu (level 1) or over the pause menu (level 2).
+    const int level = static_cast<int>(Stack().size());
+    for (auto* selector : Owner().GetComponentsInChildren<MenuSelector>(true)) {
+        selector->IsForPopup = true;
+        selector->IsLastPopup = false;
+        selector->PopupStack = level;
+    }
     if (!IsPopupActive()) {
         if (auto* anim = Anim()) anim->SetInteger("Event", 1);
         BeginTransition();
@@ -96,7 +106,7 @@ void PopupBase::OnUpdate() {
 }
 
 void PopupBase::HandleEscape() {
-    if (!IsPopupActive() || !GetEngine().GetInput().GetKeyDown(engine::Key::Escape) || !CloseButton ||
+    if (!IsPopupActive() || !NavigationKeys::BackDown(GetEngine().GetInput()) || !CloseButton ||
         _alredyTriggerClose)
         return;
     auto& stack = Stack();

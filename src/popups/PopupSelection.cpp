@@ -1,10 +1,13 @@
 #include "popups/PopupSelection.h"
 
+#include "core/Helper.h"
 #include "data/DataStatic.h"
 #include "engine/core/Log.h"
 #include "engine/render/Font.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "ui/DefaultSelector.h"
+#include "ui/MenuSelector.h"
 
 namespace tambrell {
 
@@ -84,6 +87,19 @@ PopupSelection& PopupSelection::SetReverse(bool isReverse) {
     };
     place(ConfirmButton.Get(), Positions[isReverse ? 0 : 1]);
     place(RejectButton.Get(), Positions[isReverse ? 1 : 0]);
+    if (!Helper::HasKeyNavigation()) return *this;
+    auto* first = Selectors[0].Get();
+    auto* second = Selectors[1].Get();
+    if (!first || !second) return *this;
+    using D = Enum::SelectDirection;
+    for (auto* s : {first, second})
+        for (D d : {D::Left, D::Right, D::Up, D::Down}) s->SetLink(d, nullptr);
+    first->SetLink(isReverse ? D::Left : D::Right, second);
+    second->SetLink(isReverse ? D::Right : D::Left, first);
+    if (auto* defaults = DefaultSelector.Get()) {
+        if (isReverse) defaults->SetDefault(first, {second});
+        else defaults->SetDefault(second, {first});
+    }
     return *this;
 }
 

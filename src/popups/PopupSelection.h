@@ -1,10 +1,7 @@
 #pragma once
 // A yes/no question. The reversed layout swaps the two buttons' places (the
-// exit question and the opt-out question use it).
-//
-// Not built yet: the remote-control links and default focus on a television
-// (they need the menu selectors of the navigation work); SetReverse moves the
-// buttons only.
+// exit question and the opt-out question use it), and with navigation keys
+// also their left and right links and the button the focus starts on.
 
 #include "core/Enum.h"
 #include "engine/math/Math.h"
@@ -16,6 +13,9 @@
 #include <string>
 
 namespace tambrell {
+
+class DefaultSelector;
+class MenuSelector;
 
 class PopupSelection : public PopupBase {
 public:
@@ -31,6 +31,9 @@ public:
     /// The buttons whose clicks take the listeners.
     engine::Ref<engine::Button> AnimatedButtonConfirm;
     engine::Ref<engine::Button> AnimatedButtonReject;
+    /// The reject button's (0) and the confirm button's (1) selectors.
+    std::array<engine::Ref<MenuSelector>, 2> Selectors;
+    engine::Ref<tambrell::DefaultSelector> DefaultSelector;
 
     PopupSelection& SetDefault();
     PopupSelection& SetQuestionText(const std::string& key);

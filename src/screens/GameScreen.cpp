@@ -1,16 +1,29 @@
 #include "screens/GameScreen.h"
 
+#include "core/AudioManager.h"
 #include "core/Helper.h"
 #include "core/Manager.h"
 #include "data/DataSelf.h"
 #include "data/PlayerPrefManager.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Label.h"
+#include "gameplay/BallPower.h"
 #include "gameplay/BouncyBalls.h"
 #include "gameplay/CameraFeedback.h"
 #include "gameplay/Scoring.h"
 #include "gameplay/StageSettings.h"
+#include "popups/PopupManager.h"
+#include "popups/PopupPauseGame.h"
+#include "popups/PopupSelection.h"
 #include "server/LoginManager.h"
+#include "ui/DefaultSelector.h"
+#include "ui/MenuSelector.h"
+#include "ui/NavigationKeys.h"
+#include "ui/PopupGate.h"
+#include "ui/SlidingNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,12 +32,27 @@
 namespace tambrell {
 namespace {
 
-/// Real seconds between the end of a stage and the next stage, while there is
-/// no game-over popup to wait for.
-constexpr double NEXT_STAGE_DELAY = 2;
 constexpr double TRAIL_LINGER_SECONDS = 1;
+/// Where score labels still in flight wait, out of sight, when a stage is
+/// set up again.
+const engine::Vec3 PARKED{100, 100, 0};
 
 UserData* Player() { return DataSelf::GetInstance() ? DataSelf::GetInstance()->User() : nullptr; }
+
+bool Shown(const engine::Ref<engine::SceneObject>& o) { return o && o->ActiveInHierarchy(); }
+
+void SetShown(const engine::Ref<engine::SceneObject>& o, bool shown) {
+    if (o) o->SetActive(shown);
+}
+
+PopupManager* Popups() {
+    auto* manager = Manager::GetInstance();
+    return manager ? manager->Popup : nullptr;
+}
+
+void PlaySound(Enum::Sound sound) {
+    if (auto* manager = Manager::GetInstance(); manager && manager->Audio) manager->Audio->PlayOneShot(sound);
+}
 
 } // namespace
 
@@ -35,31 +63,251 @@ void GameScreen::WarnMissing(const std::string& what) {
 
 GameScreen* GameScreen::Current() { return dynamic_cast<GameScreen*>(ScreenBase::GetInstance()); }
 
+void GameScreen::OnCreate() {
+    ScreenBase::OnCreate();
+    RegisterHost();
+}
+
+void GameScreen::OnDestroy() { UnregisterHost(); }
+
+// --- start-up ------------------------------------------------------------------------------
+
 void GameScreen::OnStart() {
     if (auto* manager = Manager::GetInstance(); manager && manager->FrontLoading()) manager->FrontLoading()->SetActive(true);
-    IsAndroidTv = Helper::IsAndroidTv();
-    engine::Log::Info("GameScreen started (television: {})", IsAndroidTv ? "yes" : "no");
+    _isAndroidTv = Helper::IsAndroidTv();
+    engine::Log::Info("GameScreen started (television: {})", _isAndroidTv ? "yes" : "no");
+    // Nothing of the table or the menu shows behind the sign-in's questions:
+    // the player's stage is not known until the records are loaded.
+    SetShown(MenuUI, false);
+    SetShown(MainGameUI, false);
+    SetShown(GameWorld, false);
     engine::Ref<GameScreen> self(this);
     Manager::GetInstance()->Login->DoLoginSequence([self] {
         if (!self) return;
-        if (auto* manager = Manager::GetInstance(); manager && manager->FrontLoading())
-            manager->FrontLoading()->SetActive(false);
         self->OnLoginFinished();
-        self->StartAsync();
     });
 }
 
 void GameScreen::OnLoginFinished() {
-    // Until the menu exists the table goes straight into play.
     if (ScoreList) ScoreList->init();
     else engine::Log::Warning("GameScreen: no score table in the scene; contacts score nothing");
+    // Not built yet: the gacha's tables (SlotMachineManager.init) and the
+    // inventory (InventoryUI.Init) have no controllers to initialise.
     auto* user = Player();
-    if (StageSettings && user) StageSettings->SetStage(user->CurrentStage, false);
+    // The table stands in menu mode from the first start on, so the keys
+    // that drive the menu never aim or launch the ball behind it.
+    checkmenu = true;
+    if (StageSettings && user) StageSettings->SetStage(user->CurrentStage, true);
     else if (!StageSettings) engine::Log::Warning("GameScreen: no stage rules in the scene; no stage is played");
-    checkmenu = false;
+    RefreshNumber();
+    RefreshMenuStage();
+    if (user && user->TutorialStatus == 0)
+        engine::Log::Info("GameScreen: first start; the tutorial cards are not built yet, the menu comes first");
+    SetShown(MainMenuSelector, true);
+    SetShown(GameWorld, true);
+    if (CameraPosition) {
+        CameraPosition->IsPlayStage = false;
+        CameraPosition->SetMenuUI();
+    } else {
+        SetShown(MenuUI, true);
+    }
+    if (auto* manager = Manager::GetInstance(); manager && manager->Audio) {
+        try {
+            auto& music = manager->Audio->GetAudioSource(Enum::Sound::MainBGM);
+            music.Loop = true;
+            music.Play();
+        } catch (const std::exception& e) {
+            engine::Log::Warning("GameScreen: no menu music: {}", e.what());
+        }
+    }
+    if (auto* manager = Manager::GetInstance(); manager && manager->FrontLoading())
+        manager->FrontLoading()->SetActive(false);
+    StartAsync();
 }
 
+// --- the menu and play -------------------------------------------------------------------------
+
+void GameScreen::Play() {
+    if (!checkmenu && CameraPosition && CameraPosition->IsPlayStage) return; // already in play
+    checkmenu = false;
+    if (BallPower) BallPower->SetToDefault(false);
+    else WarnMissing("shot controls");
+    // The menu goes at once; the HUD comes when the camera has reached the table.
+    SetMenuShown(false);
+    SetShown(GameWorld, true);
+    if (CameraPosition) CameraPosition->IsPlayStage = true;
+    if (CameraAnimator) CameraAnimator->SetTrigger("play");
+    else {
+        SetShown(MainGameUI, true);
+        if (BallPower) BallPower->SetActiveLine();
+    }
+}
+
+void GameScreen::BackMainMenu() {
+    RefreshNumber();
+    SetUpGame(true);
+    SetShown(MainGameUI, false);
+    if (CameraPosition) CameraPosition->IsPlayStage = false;
+    if (CameraAnimator) CameraAnimator->SetTrigger("back");
+    else SetMenuShown(true);
+    RefreshMenuStage();
+}
+
+void GameScreen::SetUpGame(bool menu) {
+    checkmenu = menu;
+    if (ScoreObjectPooler)
+        for (auto& label : ScoreObjectPooler->GetAllUsedObjects())
+            if (label) label->GetTransform().SetPosition(PARKED);
+    auto* user = Player();
+    if (StageSettings && user) StageSettings->SetStage(user->CurrentStage, menu);
+}
+
+void GameScreen::ReviveStage() {
+    if (StageSettings) StageSettings->ReviveBall();
+}
+
+void GameScreen::RefreshNumber() {
+    auto* user = Player();
+    if (!user) return;
+    for (auto& counter : DollarNumber)
+        if (counter) counter->SetNumber(static_cast<float>(user->UserTotalDollar));
+}
+
+void GameScreen::RefreshMenuStage() {
+    auto* user = Player();
+    if (MenuStageText && user) MenuStageText->text = "STAGE " + std::to_string(user->CurrentStage);
+}
+
+void GameScreen::SetMenuShown(bool shown) {
+    if (!shown && MainMenuSelector) {
+        // Coming back, the focus returns to the control that was left.
+        for (auto* selector : MainMenuSelector->GetComponentsInChildren<MenuSelector>())
+            if (selector->IsSelectActive()) _menuFocus = engine::Ref<MenuSelector>(selector);
+    }
+    if (shown && MainMenuSelector) {
+        if (auto* defaults = MainMenuSelector->GetComponent<DefaultSelector>(); defaults && _menuFocus) {
+            std::vector<MenuSelector*> others;
+            for (auto* selector : MainMenuSelector->GetComponentsInChildren<MenuSelector>(true))
+                if (selector != _menuFocus.Get()) others.push_back(selector);
+            defaults->SetDefault(_menuFocus.Get(), others);
+        }
+    }
+    SetShown(MenuUI, shown);
+}
+
+// --- the menu's panels ---------------------------------------------------------------------------
+
+void GameScreen::SetActiveOption(bool check) {
+    SetShown(OptionUI, check);
+    SetMenuShown(!check);
+    SetShown(GameWorld, !check);
+}
+
+void GameScreen::SetActiveGacha(bool check) {
+    SetShown(GachaUI, check);
+    SetMenuShown(!check);
+    SetShown(GameWorld, !check);
+    if (!check) RefreshNumber();
+}
+
+void GameScreen::SetActiveInventory(bool check) {
+    SetShown(ShopWorld, check);
+    SetShown(InventoryUI, check);
+    SetMenuShown(!check);
+    SetShown(GameWorld, !check);
+}
+
+// --- pause and leaving ---------------------------------------------------------------------------------
+
+void GameScreen::PauseGame() {
+    auto* popups = Popups();
+    auto* pause = popups ? popups->Pause() : nullptr;
+    if (!pause) {
+        WarnMissing("pause menu");
+        return;
+    }
+    engine::Ref<GameScreen> self(this);
+    pause->SetConfirmListener([self] {
+        if (self) self->SetPauseFalse();
+    });
+    pause->SetRejectListener([self] {
+        if (self) self->ExitPrompt();
+    });
+    pause->Show();
+    if (BallPower) BallPower->SetActiveTVController(false);
+    if (StageSettings) StageSettings->SetPauseGame(true);
+}
+
+void GameScreen::SetPauseFalse() {
+    if (StageSettings) StageSettings->SetPauseGame(false);
+    if (BallPower) BallPower->SetActiveTVController(true);
+}
+
+void GameScreen::ExitPrompt() {
+    engine::Ref<GameScreen> self(this);
+    AskExit([self] {
+        if (self) self->PauseToMenu();
+    });
+}
+
+void GameScreen::PauseToMenu() {
+    // Normal speed before the stage is reset, so the menu never runs paused.
+    if (StageSettings) StageSettings->SetFastGame(false);
+    BackMainMenu();
+    if (auto* popups = Popups(); popups && popups->Pause()) popups->Pause()->Close();
+    if (BallPower) BallPower->SetActiveTVController(true);
+}
+
+void GameScreen::AskExit(std::function<void()> onConfirm) {
+    auto* popups = Popups();
+    auto* question = popups ? popups->Selection() : nullptr;
+    if (!question) {
+        WarnMissing("question popup");
+        return;
+    }
+    question->SetQuestionText("Popup/ExitGame")
+        .SetConfirmListener(std::move(onConfirm))
+        .SetQuestionSize(EXIT_QUESTION_SIZE)
+        .SetReverse(true);
+    question->Show();
+}
+
+void GameScreen::QuitGame() {
+    engine::Log::Info("GameScreen: the player quits");
+    if (auto& device = GetEngine().GetPlatform().Device) device->ExitProcess(0);
+    else GetEngine().RequestQuit();
+}
+
+bool GameScreen::PausePopupOpen() const {
+    for (auto* popup : PopupBase::PopupStack())
+        if (dynamic_cast<PopupPauseGame*>(popup)) return true;
+    return false;
+}
+
+void GameScreen::OnUpdate() { HandleEscape(); }
+
+void GameScreen::HandleEscape() {
+    if (!NavigationKeys::BackDown(GetEngine().GetInput()) || PopupBlocksInput() || Shown(TutorialUI)) return;
+    if (Shown(MainGameUI)) {
+        if (!checkmenu) PauseGame();
+        return;
+    }
+    if (Shown(MenuUI)) {
+        PlaySound(Enum::Sound::CloseButton);
+        engine::Ref<GameScreen> self(this);
+        AskExit([self] {
+            if (self) self->QuitGame();
+        });
+    }
+    // The menu's panels handle their own back key.
+}
+
+// --- the end of a stage ----------------------------------------------------------------------------------
+
 void GameScreen::GameOver(bool IsWin, int score, int dollar) {
+    // Not built yet: the game-over popup. Until it is, the end of a stage
+    // settles what continuing needs (dollars and the next stage on a win, a
+    // retry on a loss) and the next stage follows after a short pause.
     auto* user = Player();
     int stage = StageSettings ? static_cast<int>(StageSettings->_stageNow) : (user ? user->CurrentStage : 0);
     if (IsWin) {
@@ -81,17 +329,36 @@ void GameScreen::GameOver(bool IsWin, int score, int dollar) {
         engine::Log::Warning("GameScreen: no player record; the result of stage {} is not kept", stage);
     }
     engine::Log::Info("stage {} {}, score {}, dollars {}", stage, IsWin ? "won" : "lost", score, dollar);
+    RefreshNumber();
+    RefreshMenuStage();
     StopRoutine(_nextStage);
-    _nextStage = StartRoutine(NextStageLater(IsWin));
+    _nextStage = StartRoutine(NextStageLater());
 }
 
-engine::Routine GameScreen::NextStageLater(bool won) {
-    (void)won; // a win already advanced the record's stage; a loss retries it
+engine::Routine GameScreen::NextStageLater() {
     co_await engine::WaitRealSeconds{NEXT_STAGE_DELAY};
     _nextStage = {};
-    auto* user = Player();
-    if (StageSettings && user) StageSettings->SetStage(user->CurrentStage, false);
+    // The player may have left for the menu meanwhile; the menu's table is
+    // already set up.
+    if (checkmenu) co_return;
+    SetUpGame(false);
+    if (BallPower) BallPower->SetActiveLine();
 }
+
+std::string GameScreen::ScreenState() const {
+    auto* manager = Manager::GetInstance();
+    if (!IsInitialize() || (manager && manager->FrontLoading() && manager->FrontLoading()->ActiveSelf())) return "loading";
+    if (Shown(TutorialUI)) return "tutorial";
+    if (PausePopupOpen()) return "paused";
+    if (_nextStage) return "gameover";
+    if (Shown(GachaUI)) return "gacha";
+    if (Shown(InventoryUI)) return "inventory";
+    if (Shown(OptionUI)) return "options";
+    if (!checkmenu) return "playing";
+    return "menu";
+}
+
+// --- pooled objects and points ------------------------------------------------------------------------
 
 void GameScreen::AddScoreFromLauncher(BouncyBallSkin Ballskin, LauncherSkin Launcherskin) {
     if (!ScoreObjectPooler) {

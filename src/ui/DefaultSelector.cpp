@@ -15,7 +15,7 @@ void DefaultSelector::OnEnable() { StartRoutine(Apply()); }
 
 engine::Routine DefaultSelector::Apply() {
     while (!ScreenBase::GetInstance()) co_await engine::WaitSeconds{SCREEN_POLL_SECONDS};
-    if (!Helper::IsAndroidTv()) co_return;
+    if (!Helper::HasKeyNavigation()) co_return;
     if (auto* first = Default.Get()) first->SetSelect(true, true);
     for (auto& ref : Others)
         if (auto* other = ref.Get()) other->SetSelect(false, true);

@@ -1,9 +1,10 @@
 #pragma once
-// The back action of a panel: Escape fires it unless a popup is open,
+// The back action of a panel: Escape (or the pad's back button) fires it unless a popup is open,
 // opening or closing (Escape then belongs to the popup).
 
 #include "engine/core/Engine.h"
 #include "engine/ui/UiEvent.h"
+#include "ui/NavigationKeys.h"
 #include "ui/PopupGate.h"
 
 namespace tambrell {
@@ -14,7 +15,7 @@ public:
 
 protected:
     void OnUpdate() override {
-        if (GetEngine().GetInput().GetKeyDown(engine::Key::Escape) && !PopupBlocksInput()) Events.Invoke();
+        if (NavigationKeys::BackDown(GetEngine().GetInput()) && !PopupBlocksInput()) Events.Invoke();
     }
 };
 

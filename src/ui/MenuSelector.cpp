@@ -1,5 +1,6 @@
 #include "ui/MenuSelector.h"
 
+#include "core/AudioManager.h"
 #include "core/Helper.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
@@ -11,7 +12,7 @@
 namespace tambrell {
 
 void MenuSelector::SetSelect(bool isSelect, bool invokeOnSelect) {
-    if (!Helper::IsAndroidTv()) return;
+    if (!Helper::HasKeyNavigation()) return;
     if (isSelect) {
         if (auto* action = SelectAction.Get()) action->OnClick.Invoke();
     }
@@ -48,7 +49,7 @@ bool MenuSelector::IsInteractible() const {
 }
 
 void MenuSelector::OnEnable() {
-    if (UseScaleAnimation && IsSelectActive() && Helper::IsAndroidTv()) AnimateScale(true);
+    if (UseScaleAnimation && IsSelectActive() && Helper::HasKeyNavigation()) AnimateScale(true);
 }
 
 void MenuSelector::OnUpdate() {
@@ -69,6 +70,7 @@ engine::Routine MenuSelector::MoveAtEndOfFrame(Enum::SelectDirection direction) 
     // The neighbour first, so that there is never a moment with no selection.
     next->SetSelect(true, true);
     SetSelect(false, true);
+    if (auto* audio = AudioManager::Existing()) audio->PlayOneShot(Enum::Sound::ClickButton);
 }
 
 void MenuSelector::AnimateScale(bool enlarge) {

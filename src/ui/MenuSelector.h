@@ -6,7 +6,8 @@
 // its way) acts on keys, and a move takes effect at the end of the frame, so
 // one key press moves the selection by exactly one step.
 //
-// Highlights are switched only on a television; on a phone selectors stay
+// Highlights are switched only where keys can move a focus (a television,
+// a desktop with its keyboard or pad); on a touch-only phone selectors stay
 // dark and inert.
 
 #include "core/Enum.h"
@@ -53,7 +54,7 @@ public:
     int PopupStack = 0;
     std::function<void(bool)> OnSelect;
 
-    /// Highlight on or off (television only): the select action, OnSelect,
+    /// Highlight on or off (with navigation keys only): the select action, OnSelect,
     /// the scale animation, then the highlight itself.
     void SetSelect(bool isSelect, bool invokeOnSelect);
     /// The neighbour of one direction (nullptr: none).

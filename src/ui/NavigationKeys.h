@@ -1,7 +1,7 @@
 #pragma once
-// The keys that drive navigation on a television: four arrows, the confirm
-// button (the pad's first button; Return does the same on a keyboard) and
-// Escape.
+// The keys that drive navigation: four arrows (the pad's d-pad and stick
+// arrive as arrows), the confirm button (the pad's first button; Return does
+// the same on a keyboard) and back (Escape, or the pad's back button).
 
 #include "core/Enum.h"
 #include "engine/input/Input.h"
@@ -37,6 +37,10 @@ struct NavigationKeys {
     }
     static bool ConfirmDown(const engine::Input& input) {
         return input.GetKeyDown(engine::Key::PadConfirm) || input.GetKeyDown(engine::Key::Return);
+    }
+    /// Escape, or the pad's back button.
+    static bool BackDown(const engine::Input& input) {
+        return input.GetKeyDown(engine::Key::Escape) || input.GetKeyDown(engine::Key::PadBack);
     }
 };
 

@@ -73,7 +73,7 @@ TEST(BootTest, PlatformChecksAnswerFromTheStandInAndABrokenBridgeAnswersFalse) {
         h.RunFrames(2);
         auto* screen = h.Engine().FindComponent<GameScreen>();
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(screen->IsAndroidTv, c.tv && !c.broken);
+        EXPECT_EQ(screen->IsAndroidTv(), c.tv && !c.broken);
         EXPECT_EQ(DataStatic::GetInstance()->IsPlayServicesAvailable, c.services && !c.broken);
         EXPECT_EQ(log.Count(LogLevel::Error, "check failed"), c.broken ? 2 : 0);
     }

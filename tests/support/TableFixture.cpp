@@ -108,6 +108,8 @@ TableFixture::TableFixture(TableOptions options) {
     if (options.WithScreen) {
         bool signedIn = RunUntil([this] { return Screen && Screen->IsInitialize(); }, 30);
         if (!signedIn) throw std::runtime_error("table fixture: the game screen did not finish signing in");
+        // The table waits in menu mode after sign-in; the fixture's tests play.
+        Screen->Play();
     } else {
         RunFrames(1);
     }
@@ -377,6 +379,7 @@ void TableFixture::BuildTable(const TableOptions& options) {
         Screen->ScoreObjectPooler = engine::Ref<ScoreObjectPooler>(ScorePool);
         Screen->TrailBasePooler = engine::Ref<TrailBasePooler>(TrailPool);
         Screen->HitEffect = engine::Ref<HitEffect>(&hit);
+        Screen->BallPower = engine::Ref<BallPower>(Power);
     }
 }
 

@@ -50,9 +50,9 @@ namespace tambrell::test {
 struct TableOptions {
     int BouncyBalls = 7;
     int Launchers = 3;
-    /// Adds the game screen, which signs in (on the device alone) and then
-    /// starts the player's current stage; without it GameScreen::Current()
-    /// is null.
+    /// Adds the game screen, which signs in (on the device alone) and sets
+    /// up the player's current stage behind the menu; the fixture then
+    /// presses Play. Without it GameScreen::Current() is null.
     bool WithScreen = true;
     std::uint64_t Seed = 1;
 };
