@@ -135,7 +135,11 @@ void BuildMenuUI(UiBuilder ui, GameScreen& screen) {
                                palette::Cream, palette::Night, 0.028f, [self] { if (self) self->SetActiveOption(true); });
     LinkRow({&gacha, &inventory, &options});
     for (auto* s : {&gacha, &inventory, &options}) s->SetLink(Enum::SelectDirection::Up, &play);
+    // From the big button every way leads down to the row: left and right
+    // to its ends, down to its middle.
     play.SetLink(Enum::SelectDirection::Down, &inventory);
+    play.SetLink(Enum::SelectDirection::Left, &gacha);
+    play.SetLink(Enum::SelectDirection::Right, &options);
     AddDefaultFocus(selectors.Object(), play, {&play, &gacha, &inventory, &options});
 
     screen.MenuUI = RefTo(&menu.Object());

@@ -309,7 +309,9 @@ void BallPower::OnUpdate() {
     }
 
     auto& input = engine.GetInput();
-    if (input.TouchCount() == 0 || PopupBlocksInput()) {
+    // Behind the menu the table takes no touch either: a drag over the menu
+    // must not move the ball it covers.
+    if (input.TouchCount() == 0 || PopupBlocksInput() || InMenu()) {
         _isHoldMainBall = false;
         _defaultRotation = 0;
         return;

@@ -130,6 +130,9 @@ void GameScreen::OnLoginFinished() {
 void GameScreen::Play() {
     if (!checkmenu && CameraPosition && CameraPosition->IsPlayStage) return; // already in play
     checkmenu = false;
+    // The stage set up behind the menu is now the one in play: remaking it
+    // (a revive, a new layout) must bring the shot controls, not hide them.
+    if (StageSettings) StageSettings->_isGotoMenu = false;
     if (BallPower) BallPower->SetToDefault(false);
     else WarnMissing("shot controls");
     // The menu goes at once; the HUD comes when the camera has reached the table.

@@ -75,7 +75,8 @@ TEST(BootTest, PlatformChecksAnswerFromTheStandInAndABrokenBridgeAnswersFalse) {
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->IsAndroidTv(), c.tv && !c.broken);
         EXPECT_EQ(DataStatic::GetInstance()->IsPlayServicesAvailable, c.services && !c.broken);
-        EXPECT_EQ(log.Count(LogLevel::Error, "check failed"), c.broken ? 2 : 0);
+        for (const char* check : {"television check failed", "game-services check failed"})
+            EXPECT_EQ(log.Count(LogLevel::Error, check) > 0, c.broken) << check;
     }
 }
 

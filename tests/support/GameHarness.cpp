@@ -24,6 +24,8 @@ GameHarness::GameHarness(HarnessOptions options) : _options(std::move(options)) 
         _dataDir = _options.DataDir;
     }
     _device = std::make_shared<engine::ScriptedDevice>();
+    // A desktop: a keyboard is always there.
+    _device->NavigationKeys = true;
     _analytics = std::make_shared<engine::ScriptedAnalyticsService>();
     _games = std::make_shared<engine::ScriptedGameServices>();
 }
@@ -92,6 +94,32 @@ bool GameHarness::RunUntilSignedIn(double timeoutSeconds) {
         [&] {
             auto* screen = _run->Engine().FindComponent<GameScreen>();
             return screen && screen->IsInitialize();
+        },
+        timeoutSeconds);
+}
+
+std::string GameHarness::Screen() const {
+    auto* screen = GameScreen::Current();
+    return screen ? screen->ScreenState() : std::string("loading");
+}
+
+bool GameHarness::RunUntilMenu(double timeoutSeconds) {
+    return RunUntil(
+        [&] {
+            auto* menu = Find(MENU_PATH);
+            return Screen() == "menu" && menu && menu->ActiveInHierarchy() && PopupBase::PopupStack().empty() &&
+                   !PopupBase::AlredyTriggerClose();
+        },
+        timeoutSeconds);
+}
+
+bool GameHarness::PlayFromMenu(double timeoutSeconds) {
+    if (!RunUntilMenu(timeoutSeconds) || !Click(std::string(MENU_PATH) + "/MainMenuSelector/PlayButton")) return false;
+    // Playing once the camera has reached the table and the HUD shows.
+    return RunUntil(
+        [&] {
+            auto* hud = Find("GameScreen/MainGameUI");
+            return Screen() == "playing" && hud && hud->ActiveInHierarchy();
         },
         timeoutSeconds);
 }

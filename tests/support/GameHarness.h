@@ -61,6 +61,16 @@ public:
     /// loaded); with PlayPrompts the sign-in's popups are answered meanwhile.
     bool RunUntilSignedIn(double timeoutSeconds = 30);
 
+    /// The game screen's state ("loading", "menu", "playing", ...).
+    std::string Screen() const;
+    /// Runs until the main menu shows with no popup in the way.
+    bool RunUntilMenu(double timeoutSeconds = 30);
+    /// From the main menu, clicks Play and runs until the HUD shows.
+    bool PlayFromMenu(double timeoutSeconds = 30);
+
+    static constexpr const char* MENU_PATH = "GameScreen/MenuUI";
+
+    /// Presses and releases a key over two frames.
     void PressKey(engine::Key key);
     /// Presses and releases at a screen point (pixels, origin lower left).
     void ClickAt(engine::Vec2 point);

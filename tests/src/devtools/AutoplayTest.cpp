@@ -97,6 +97,7 @@ protected:
         options.Seed = 7;
         harness = std::make_unique<test::GameHarness>(options);
         harness->Boot();
+        ASSERT_TRUE(harness->PlayFromMenu());
         // Signed in, the first stage set up, its positioning step shown, no
         // prompt left.
         ASSERT_TRUE(harness->RunUntil([&] {
