@@ -16,6 +16,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # window tests run under a virtual X server
   xvfb xauth
+  # the keyboard window test types into the real window through the X server
+  xdotool x11-apps
   # fonts shipped with the game (copied into assets/fonts)
   fonts-crosextra-carlito fonts-liberation2 fonts-comfortaa
   # asset generators in tools/ (tables, icon)

@@ -142,6 +142,9 @@ void GameRun::Frame() {
     ++_frames;
     bool inGame = _engine->ActiveScene() && _engine->ActiveScene()->BuildIndex() == 1;
     if (_bootSeconds < 0 && inGame) _bootSeconds = _engine->GetTime().GameTime();
+    // A quit tears the scene down within the frame; the report still says
+    // where the player left the game.
+    if (auto* screen = inGame ? GameScreen::Current() : nullptr) _lastScreen = screen->ScreenState();
     if (!_options.Language.empty()) DevFlags::ApplyLanguage(_options.Language);
     // Attach searches the scene's components: only until the bot is there.
     if (_options.Autoplay && inGame && !_bot) _bot = engine::Ref<Autoplay>(Autoplay::Attach(*_engine, _options.AutoplaySkill));
@@ -217,7 +220,7 @@ nlohmann::json GameRun::Report() const {
     r["turn"] = turn;
     r["score"] = static_cast<long long>(score);
     r["targetScore"] = target;
-    r["screen"] = screen ? screen->ScreenState() : std::string("loading");
+    r["screen"] = screen ? screen->ScreenState() : _lastScreen;
     auto popups = nlohmann::json::array();
     for (auto* popup : PopupBase::PopupStack()) popups.push_back(popup->Owner().Name());
     r["popups"] = popups;

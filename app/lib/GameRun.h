@@ -102,6 +102,8 @@ private:
     engine::Ref<PopupBase> _shownPopup;
     engine::Ref<Autoplay> _bot;
     long long _frames = 0;
+    /// The game screen's state at the last frame it was up.
+    std::string _lastScreen = "loading";
     int _errorsAtStart = 0;
 };
 

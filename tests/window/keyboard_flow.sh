@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Plays the game's screens with the keyboard alone, in a real window, through
+# the X server (xdotool): from the main menu Return plays, Escape pauses, the
+# pause menu's Main Menu and the question's Yes leave the stage, Escape on the
+# menu asks before quitting and Yes quits. Every step has to work for the game
+# to end by itself with exit code 0, the player last seen on the menu.
+#   keyboard_flow.sh GAME_BINARY WORK_DIR
+set -euo pipefail
+game=$1
+work=$2
+if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
+  echo "no X display or no xdotool: skipped"
+  exit 77
+fi
+rm -rf "$work"
+mkdir -p "$work"
+# A data folder whose first-start questions are answered: a short headless run.
+"$game" --headless --autoplay --seconds 8 --data-dir "$work/data" >"$work/boot.log" 2>&1
+
+"$game" --data-dir "$work/data" --report "$work/report.json" --seconds 90 >"$work/game.log" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null || true' EXIT
+window=""
+for _ in $(seq 1 100); do
+  window=$(xdotool search --pid "$pid" --name Tambrell 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+[ -n "$window" ] || { echo "no game window"; exit 1; }
+
+# Waits until the game's log says the screen signed in and shows its menu.
+for _ in $(seq 1 150); do
+  grep -q "GameScreen started" "$work/game.log" && break
+  sleep 0.2
+done
+sleep 2.5
+
+key() { xdotool key --window "$window" "$1"; sleep "$2"; }
+key Return 1.5   # Play: the camera swings to the table
+key Escape 1.0   # the pause menu
+key Down 0.4     # its Main Menu button
+key Return 1.0   # the question over it
+key Left 0.4     # its Yes (the question's buttons are reversed)
+key Return 2.0   # back on the menu
+key Escape 1.0   # the quit question
+key Left 0.4
+key Return 0
+
+for _ in $(seq 1 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "the game did not quit: a key step did not work"
+  tail -20 "$work/game.log"
+  exit 1
+fi
+trap - EXIT
+wait "$pid"
+code=$?
+[ "$code" -eq 0 ] || { echo "exit code $code"; exit 1; }
+grep -q '"screen": "menu"' "$work/report.json" || { echo "not on the menu at the end:"; cat "$work/report.json"; exit 1; }
+echo "keyboard flow: played, paused, left the stage and quit"
