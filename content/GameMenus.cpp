@@ -2,6 +2,7 @@
 // button on the HUD, the roots of the menu's panels, the camera's swing
 // between the menu view and the table view, and the game screen wiring them.
 #include "content/Focus.h"
+#include "content/HudText.h"
 #include "content/Palette.h"
 #include "content/Table.h"
 #include "engine/anim/Animator.h"
@@ -46,17 +47,6 @@ constexpr float SWING_SECONDS = 0.7f;
 
 template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
 
-void Translate(UiBuilder& label, const std::string& key) {
-    label.Object().AddComponent<TranslatedText>().Key = key;
-}
-
-UiBuilder& Font(UiBuilder& b, float lineHeight, Color c) {
-    b.LineHeight(lineHeight).Color(c);
-    b.GetLabel()->font = DisplayFont();
-    b.GetLabel()->bestFit = true;
-    b.GetLabel()->wrap = false;
-    return b;
-}
 
 /// A menu button: rounded, its label translated, a click sound, a selector
 /// with its focus ring.

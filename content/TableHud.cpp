@@ -5,6 +5,7 @@
 // aim marker and the hit flash. Interface animations change alpha and
 // activity only; each animator sits on a holder that stays active, so a
 // hidden part can be shown again.
+#include "content/HudText.h"
 #include "content/Palette.h"
 #include "content/Table.h"
 #include "core/Enum.h"
@@ -48,19 +49,6 @@ constexpr float BALL_ON_SCREEN = 1920.0f * 2 / 72;
 
 template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
 
-/// The label shows the translation of `key` in the player's language; the
-/// English text it was built with stays when no table is loaded.
-void Translate(UiBuilder& label, const std::string& key) {
-    label.Object().AddComponent<TranslatedText>().Key = key;
-}
-
-UiBuilder& Font(UiBuilder& b, float lineHeight, Color c) {
-    b.LineHeight(lineHeight).Color(c);
-    b.GetLabel()->font = DisplayFont();
-    b.GetLabel()->bestFit = true;
-    b.GetLabel()->wrap = false;
-    return b;
-}
 
 /// A label the game writes to.
 engine::Label* GameText(UiBuilder parent, const std::string& name, const std::string& text, float lineHeight, Color c) {
