@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -73,6 +74,9 @@ void BuildGeometry(engine::Scene& scene, Parts& parts) {
     cameraObject.GetTransform().LocalPosition = {0, 60, 0};
     cameraObject.GetTransform().LocalRotation = glm::angleAxis(glm::radians(180.0f), Vec3(0, 1, 0)) *
                                                 glm::angleAxis(glm::radians(-90.0f), Vec3(1, 0, 0));
+    // Whatever no camera draws (the table hidden behind the first-start
+    // questions and the menu's panels) shows the game's night blue.
+    if (auto* renderer = engine.GetRenderer()) renderer->ClearColor = palette::Night;
     auto& camera = cameraObject.AddComponent<engine::Camera>();
     camera.Mode = engine::Camera::Projection::Orthographic;
     camera.IsMain = true;

@@ -122,7 +122,11 @@ void BuildScoreStrip(UiBuilder hud, StageSettings& stage) {
     fill.GetImage()->FillAmount = 0;
     fill.GetImage()->RaycastTarget = false;
     stage.MainGameUI.ProgressScoreBar = RefTo(fill.GetImage());
-    stage.MainGameUI.ScoreText = RefTo(GameText(bar, "ScoreText", "", 0.021f, palette::Cream));
+    // The score sits on a dark pill of its own: the gold fill passes under
+    // it, and cream on gold would not read.
+    auto pill = bar.Panel("ScorePill").Anchors({0.33f, 0.08f}, {0.67f, 0.92f}).Color(palette::Night.WithAlpha(0.9f)).Rounded(0.5f);
+    pill.GetImage()->RaycastTarget = false;
+    stage.MainGameUI.ScoreText = RefTo(GameText(pill, "ScoreText", "", 0.021f, palette::Cream));
 }
 
 void BuildTurnBanner(UiBuilder hud, StageSettings& stage) {
@@ -209,7 +213,7 @@ void BuildGrade(UiBuilder hud, BallPower& power) {
 
 /// Texts are English, each with the key of its translation.
 struct ShotTexts {
-    std::string Text, TextKey, Hint, HintKey;
+    std::string Text, TextKey, Hint, HintKey, TvHintKey;
 };
 
 UiBuilder ShotButton(UiBuilder parent, const std::string& name, const ShotTexts& texts, Color colour, Color ink,
@@ -226,6 +230,11 @@ UiBuilder ShotButton(UiBuilder parent, const std::string& name, const ShotTexts&
         h.Anchors({-0.35f, 1.12f}, {1.35f, 1.62f});
         Font(h, 0.019f, palette::Cream.WithAlpha(0.8f));
         Translate(h, texts.HintKey);
+        // A television has no touch: the hint names its keys, large enough
+        // to read across a room.
+        auto* translated = h.Object().GetComponent<TranslatedText>();
+        translated->TelevisionKey = texts.TvHintKey;
+        translated->TelevisionLineHeight = 0.03f;
     }
     button.Object().SetActive(false);
     return button;
@@ -273,14 +282,15 @@ void BuildHud(engine::Scene& scene, Parts& parts) {
     BuildPowerBar(controls, power);
     engine::Ref<BallPower> shot(&power);
     auto position = ShotButton(controls, "SetPositionButton",
-                               {"SET POSITION", "Table/SetPosition", "Drag the ball along the line", "Table/HintPosition"},
+                               {"SET POSITION", "Table/SetPosition", "Drag the ball along the line", "Table/HintPosition",
+                                "Table/TV/HintPosition"},
                                palette::Sky, palette::Night,
                                [shot] { if (auto* p = shot.Get()) p->FinishSetPositionBall(); });
     auto direction = ShotButton(controls, "SetDirectionButton",
-                                {"SET AIM", "Table/SetAim", "Drag anywhere to turn the aim", "Table/HintAim"},
+                                {"SET AIM", "Table/SetAim", "Drag anywhere to turn the aim", "Table/HintAim", "Table/TV/HintAim"},
                                 palette::Gold, palette::Night,
                                 [shot] { if (auto* p = shot.Get()) p->FinishSetDirectionBall(); });
-    auto launch = ShotButton(controls, "TriggerLaunch", {"LAUNCH!", "Table/Launch", "", ""}, palette::Ball,
+    auto launch = ShotButton(controls, "TriggerLaunch", {"LAUNCH!", "Table/Launch", "", "", ""}, palette::Ball,
                              palette::Cream, [shot] { if (auto* p = shot.Get()) p->ShootMainBall(); });
     power.ButtonMainGame.SetPositionButton = RefTo(&position.Object());
     power.ButtonMainGame.SetDirectionButton = RefTo(&direction.Object());

@@ -1,5 +1,6 @@
 #include "ui/TranslatedText.h"
 
+#include "core/Helper.h"
 #include "core/Singleton.h"
 #include "data/DataSelf.h"
 #include "engine/ui/Label.h"
@@ -27,7 +28,9 @@ void TranslatedText::Refresh() {
     auto* label = Owner().GetComponent<engine::Label>();
     auto* table = Table();
     if (!label || !table || Key.empty()) return;
-    std::string text = table->Get(Key);
+    const bool television = (!TelevisionKey.empty() || TelevisionLineHeight > 0) && Helper::IsAndroidTv();
+    if (television && TelevisionLineHeight > 0) label->lineHeight = TelevisionLineHeight;
+    std::string text = table->Get(television && !TelevisionKey.empty() ? TelevisionKey : Key);
     for (auto& [placeholder, value] : Values) text = engine::Localization::Replace(text, placeholder, value);
     label->text = std::move(text);
 }

@@ -14,6 +14,11 @@ class TranslatedText : public engine::Component {
 public:
     /// Set in the scene, or by code before Refresh.
     std::string Key;
+    /// On a television, this key instead (empty: Key), and this line height
+    /// (fraction of the canvas height; 0 keeps the label's) so that it reads
+    /// from a sofa.
+    std::string TelevisionKey;
+    float TelevisionLineHeight = 0;
     /// Placeholder -> value, replaced in the translation.
     std::map<std::string, std::string> Values;
 

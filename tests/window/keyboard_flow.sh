@@ -36,14 +36,16 @@ done
 sleep 2.5
 
 key() { xdotool key --window "$window" "$1"; sleep "$2"; }
-key Return 1.5   # Play: the camera swings to the table
-key Escape 1.0   # the pause menu
-key Down 0.4     # its Main Menu button
-key Return 1.0   # the question over it
-key Left 0.4     # its Yes (the question's buttons are reversed)
-key Return 2.0   # back on the menu
-key Escape 1.0   # the quit question
-key Left 0.4
+# Generous pauses: the camera's swing takes 0.7 s and a popup opens in
+# 0.2 s, but a loaded machine draws slowly.
+key Return 3     # Play: the camera swings to the table
+key Escape 2     # the pause menu
+key Down 1       # its Main Menu button
+key Return 2     # the question over it
+key Left 1       # its Yes (the question's buttons are reversed)
+key Return 3     # back on the menu
+key Escape 2     # the quit question
+key Left 1
 key Return 0
 
 for _ in $(seq 1 50); do
