@@ -156,3 +156,25 @@ TEST_F(UiDrawTest, AScrollViewClipsItsContentToItsRectangle) {
 }
 
 } // namespace
+
+TEST_F(UiDrawTest, AnOutlinedShapeDrawsOnlyARingAlongItsEdge) {
+    // 24..216 x 128..192 px: a 64-px-high shape, its ring 0.125 x 64 = 8 px.
+    struct Case {
+        Image::Shape shape;
+        const char* name;
+    };
+    for (Case c : {Case{Image::Shape::Rectangle, "rectangle"}, Case{Image::Shape::Rounded, "rounded"}}) {
+        auto ring = ui::Build(*root).Panel(c.name).Anchors({0.1f, 0.4f}, {0.9f, 0.6f}).Color({1, 1, 1, 1});
+        ring.GetImage()->shape = c.shape;
+        ring.GetImage()->cornerRadius = 0.5f;
+        ring.GetImage()->Outline = 0.125f;
+        engine->RunFrame();
+        ASSERT_DREW();
+        EXPECT_TRUE(Near(At(120, 160), {0, 0, 0})) << c.name << ": the middle stays clear";
+        EXPECT_TRUE(Near(At(120, 130), {255, 255, 255})) << c.name << ": the bottom edge is drawn";
+        EXPECT_TRUE(Near(At(120, 190), {255, 255, 255})) << c.name << ": the top edge is drawn";
+        EXPECT_TRUE(Near(At(120, 140), {0, 0, 0})) << c.name << ": the ring is no thicker than asked";
+        engine->Destroy(&ring.Object());
+        engine->RunFrame();
+    }
+}
