@@ -63,13 +63,14 @@ const std::vector<Settings::Key>& Settings::Keys() {
         // Links.
         {"STUDIO_WEBSITE", K::Text, {}},
         {"PACKAGE_ID", K::Text, {}},
+        {"STORE_PAGE_URL", K::Text, {}},
         // Desktop stand-ins.
         {"dataDir", K::Text, {}},
         {"television", K::Bool, {}},
         {"gameServices", K::Text, {"local", "none"}},
         {"gameServicesProfile", K::Text, {}},
         {"gameServicesTokenKey", K::Text, {}},
-        {"ads", K::Text, {"test", "off"}},
+        {"ads", K::Text, {"simulated", "off", "fail"}},
         {"caFile", K::Text, {}},
     };
     return keys;
@@ -146,6 +147,7 @@ void Const::Apply(const Settings& s) {
     ADS_GAME_ID = text("ADS_GAME_ID");
     APP_ID = text("APP_ID");
     PACKAGE_ID = text("PACKAGE_ID");
+    STORE_PAGE_URL = text("STORE_PAGE_URL");
     auto achievement = [&](const char* k, std::string& field) {
         if (s.Has(k) && !s.Text(k).empty()) field = s.Text(k);
     };

@@ -5,7 +5,8 @@
 #include "data/PlayerPrefManager.h"
 #include "data/UserData.h"
 #include "engine/core/Log.h"
-#include "popups/BonusPrizeSettings.h"
+#include "meta/BonusPrizeSettings.h"
+#include "meta/PopupGameOver.h"
 #include "popups/PopupBase.h"
 #include "popups/PopupConflict.h"
 #include "popups/PopupConsent.h"
@@ -31,7 +32,8 @@ std::string Lower(std::string_view s) {
 int g_startStage = 0;
 
 constexpr const char* KEYS[] = {"PopupInfo",         "PopupPauseGame", "PopupSelection", "PopupNotification",
-                                "PopupConflict",     "BonusPrizeSettings", "PopupRate",  "PopupConsent"};
+                                "PopupConflict",     "BonusPrizeSettings", "PopupRate",  "PopupConsent",
+                                "PopupGameOver"};
 
 } // namespace
 
@@ -78,7 +80,23 @@ PopupBase* DevFlags::ShowPopup(const std::string& key) {
         if (p) p->SetCoinText("1250", "980");
         return raise(p);
     }
-    if (key == "BonusPrizeSettings") return raise(popups->Bonus());
+    if (key == "BonusPrizeSettings") {
+        // A bonus game as stage 10 deals it (nothing is paid until a box is opened).
+        if (auto* p = popups->Bonus()) {
+            p->SetBonusPrize(10);
+            return p;
+        }
+        return nullptr;
+    }
+    if (key == "PopupGameOver") {
+        // A lost attempt: nothing is credited; the offer counts down where
+        // the device has game services.
+        if (auto* p = popups->GameOver()) {
+            p->Show(false, 12840, 96);
+            return p;
+        }
+        return nullptr;
+    }
     if (key == "PopupRate") return raise(popups->Rate());
     if (key == "PopupConsent") return raise(popups->Consent());
     return nullptr;

@@ -5,7 +5,10 @@
 
 #include "core/AddressableManager.h"
 #include "core/Manager.h"
-#include "popups/BonusPrizeSettings.h"
+#include "meta/BonusPrizeSettings.h"
+#include "meta/PopupGameOver.h"
+#include "meta/SimulatedAdPanel.h"
+#include "meta/BonusPrizeSettings.h"
 #include "popups/PopupConflict.h"
 #include "popups/PopupConsent.h"
 #include "popups/PopupInfo.h"
@@ -49,6 +52,8 @@ engine::Task<bool> PopupManager::LoadAssetAsync(AddressableManager& addressable)
     co_await Make(addressable, _canvas, "BonusPrizeSettings", self->_bonus);
     co_await Make(addressable, _canvas, "PopupRate", self->_rate);
     co_await Make(addressable, _canvas, "PopupConsent", self->_consent);
+    co_await Make(addressable, _canvas, "PopupGameOver", self->_gameOver);
+    co_await Make(addressable, _canvas, "SimulatedAdvertisement", self->_adPanel);
 
     if (auto* manager = Manager::GetInstance()) {
         engine::Ref<PopupManager> service(self.Get());

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/net/ScriptedHttpClient.h"
+#include "engine/services/AdsService.h"
 #include "engine/services/AnalyticsService.h"
 #include "engine/services/Device.h"
 
@@ -75,6 +76,8 @@ public:
     engine::ScriptedDevice& Device() { return *_device; }
     engine::ScriptedAnalyticsService& Analytics() { return *_analytics; }
     engine::ScriptedGameServices& Games() { return *_games; }
+    /// The scripted ads back end (kept across Restart; unused with RealServices).
+    engine::ScriptedAdsService& Ads() { return *_ads; }
     /// The scripted HTTP client of the current run (after Boot).
     engine::ScriptedHttpClient& Http() { return *_http; }
     const std::filesystem::path& DataDir() const { return _dataDir; }
@@ -91,6 +94,7 @@ private:
     std::shared_ptr<engine::ScriptedDevice> _device;
     std::shared_ptr<engine::ScriptedAnalyticsService> _analytics;
     std::shared_ptr<engine::ScriptedGameServices> _games;
+    std::shared_ptr<engine::ScriptedAdsService> _ads;
     std::shared_ptr<engine::ScriptedHttpClient> _http;
     std::unique_ptr<GameRun> _run;
     std::vector<std::string> _promptsPlayed;

@@ -24,7 +24,7 @@
 #include "popups/PopupPauseGame.h"
 #include "popups/PopupRate.h"
 #include "popups/PopupSelection.h"
-#include "popups/BonusPrizeSettings.h"
+#include "meta/BonusPrizeSettings.h"
 
 #include <gtest/gtest.h>
 
