@@ -60,8 +60,6 @@ void GameRun::Start() {
         for (auto& f : _options.ConfigFiles) settings.Layer(f);
         if (settings.Text("GAME_SECRET").empty())
             throw SettingsError("key \"GAME_SECRET\": expected the local store's pass phrase, got an empty text");
-        if (auto url = settings.Text("STORE_PAGE_URL"); !url.empty() && url.rfind("https://", 0) != 0)
-            throw SettingsError("key \"STORE_PAGE_URL\": expected an https:// address, got \"" + url + "\"");
     } catch (const SettingsError& e) {
         throw StartupError(e.what());
     }

@@ -151,23 +151,20 @@ bool ScriptedAdsService::IsReady(const std::string& placement) {
 
 void ScriptedAdsService::Show(const std::string& placement) {
     Shows.push_back(placement);
+    // The advertisement starts at once; with AnswerLater it has not ended yet.
+    if (_listener) _listener->OnAdsStart(placement);
     if (AnswerLater) {
         _held.push_back(placement);
         return;
     }
-    if (!_listener) return;
-    _listener->OnAdsStart(placement);
-    _listener->OnAdsFinish(placement, Result);
+    if (_listener) _listener->OnAdsFinish(placement, Result);
 }
 
 bool ScriptedAdsService::Answer(AdResult result) {
     if (_held.empty()) return false;
     std::string placement = _held.front();
     _held.pop_front();
-    if (_listener) {
-        _listener->OnAdsStart(placement);
-        _listener->OnAdsFinish(placement, result);
-    }
+    if (_listener) _listener->OnAdsFinish(placement, result);
     return true;
 }
 

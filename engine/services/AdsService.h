@@ -139,8 +139,8 @@ public:
 };
 
 /// Answers set by the test, notifications delivered on the calling thread;
-/// every call is recorded. With AnswerLater a show's notifications wait
-/// until Answer().
+/// every call is recorded. A show starts at once; with AnswerLater its
+/// finish waits until Answer().
 class ScriptedAdsService : public AdsService {
 public:
     bool Ready = true;

@@ -63,7 +63,7 @@ const std::vector<Settings::Key>& Settings::Keys() {
         // Links.
         {"STUDIO_WEBSITE", K::Text, {}},
         {"PACKAGE_ID", K::Text, {}},
-        {"STORE_PAGE_URL", K::Text, {}},
+        {"STORE_PAGE_URL", K::Text, {}, true},
         // Desktop stand-ins.
         {"dataDir", K::Text, {}},
         {"television", K::Bool, {}},
@@ -114,6 +114,11 @@ void Settings::LayerJson(const nlohmann::json& j, const std::string& origin) {
                 list += (list.empty() ? "\"" : ", \"") + c + "\"";
             }
             if (!ok) throw SettingsError(origin + ": key \"" + name + "\": expected one of " + list + ", got \"" + text + "\"");
+        }
+        if (key->Https) {
+            auto text = v.get<std::string>();
+            if (!text.empty() && text.rfind("https://", 0) != 0)
+                throw SettingsError(origin + ": key \"" + name + "\": expected an https:// address, got \"" + text + "\"");
         }
     }
     for (auto& [name, v] : j.items())

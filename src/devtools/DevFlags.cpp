@@ -1,5 +1,6 @@
 #include "devtools/DevFlags.h"
 
+#include "core/Const.h"
 #include "core/Manager.h"
 #include "data/DataSelf.h"
 #include "data/PlayerPrefManager.h"
@@ -7,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "meta/BonusPrizeSettings.h"
 #include "meta/PopupGameOver.h"
+#include "meta/SimulatedAdPanel.h"
 #include "popups/PopupBase.h"
 #include "popups/PopupConflict.h"
 #include "popups/PopupConsent.h"
@@ -33,7 +35,7 @@ int g_startStage = 0;
 
 constexpr const char* KEYS[] = {"PopupInfo",         "PopupPauseGame", "PopupSelection", "PopupNotification",
                                 "PopupConflict",     "BonusPrizeSettings", "PopupRate",  "PopupConsent",
-                                "PopupGameOver"};
+                                "PopupGameOver",     "SimulatedAdvertisement"};
 
 } // namespace
 
@@ -46,6 +48,7 @@ std::string DevFlags::PopupKey(std::string_view kind) {
     }
     if (k == "pause") return "PopupPauseGame";
     if (k == "bonus") return "BonusPrizeSettings";
+    if (k == "ad") return "SimulatedAdvertisement";
     return {};
 }
 
@@ -96,6 +99,16 @@ PopupBase* DevFlags::ShowPopup(const std::string& key) {
             return p;
         }
         return nullptr;
+    }
+    if (key == "SimulatedAdvertisement") {
+        // The card as a rewarded video shows it, over a lost attempt's popup
+        // (the card itself is not a popup); nothing waits for its answer.
+        auto* over = popups->GameOver();
+        auto* card = popups->AdPanel();
+        if (!over || !card) return nullptr;
+        over->Show(false, 12840, 96);
+        card->Open(std::string(Const::ADS_REWARDED_VIDEO), false, [](engine::AdResult) {});
+        return over;
     }
     if (key == "PopupRate") return raise(popups->Rate());
     if (key == "PopupConsent") return raise(popups->Consent());

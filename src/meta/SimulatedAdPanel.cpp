@@ -44,6 +44,10 @@ void SimulatedAdPanel::Open(const std::string& placement, bool closableAtOnce,
 
 void SimulatedAdPanel::OnUpdate() {
     if (!_done) return;
+    // A popup opened during the advertisement (the rate invitation, the bonus
+    // game) moves to the front of the canvas; the card stays above it.
+    if (auto* parent = Owner().Parent(); parent && parent->Child(parent->ChildCount() - 1) != &Owner())
+        Owner().SetAsLastSibling();
     _elapsed += GetEngine().GetTime().UnscaledDeltaTime();
     ShowProgress();
 }

@@ -47,7 +47,7 @@ void GameHarness::Boot() {
     o.Device = _device;
     o.Analytics = _analytics;
     if (!_options.RealServices) o.Games = _games;
-    if (!_options.RealServices) o.Ads = _ads;
+    if (!_options.RealServices && !_options.ConfiguredAds) o.Ads = _ads;
     if (!_options.RealServices) o.MakeHttp = [this](engine::MainThreadQueue& queue) {
         _http = std::make_shared<engine::ScriptedHttpClient>(queue);
         if (_options.ScriptHttp) _options.ScriptHttp(*_http);

@@ -39,6 +39,9 @@ struct HarnessOptions {
     /// popups themselves.
     bool PlayPrompts = true;
     bool ConsentAnswer = true;
+    /// The ads back end the configuration names (simulated, off, fail)
+    /// instead of the scripted one.
+    bool ConfiguredAds = false;
 };
 
 class GameHarness {
@@ -61,6 +64,10 @@ public:
     /// Runs until the game screen has finished its sign-in (its records are
     /// loaded); with PlayPrompts the sign-in's popups are answered meanwhile.
     bool RunUntilSignedIn(double timeoutSeconds = 30);
+
+    /// Turns PlayPrompts on or off from the next frame on (a test that lets
+    /// the sign-in be played and then drives the popups itself).
+    void SetPlayPrompts(bool on) { _options.PlayPrompts = on; }
 
     void PressKey(engine::Key key);
     /// Presses and releases at a screen point (pixels, origin lower left).
