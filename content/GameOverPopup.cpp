@@ -31,6 +31,7 @@ SlidingNumber* Counter(UiBuilder panel, const std::string& name, const std::stri
     number.Anchors({0.1f, y - 0.035f}, {0.9f, y + 0.045f}).LineHeight(0.04f).Color(color);
     number.GetLabel()->font = DisplayFont();
     number.GetLabel()->wrap = false;
+    number.GetLabel()->bestFit = true;
     auto& counter = number.Object().AddComponent<SlidingNumber>();
     counter.Text = RefTo(number.GetLabel());
     return &counter;
@@ -68,6 +69,7 @@ void BuildGameOver(engine::SceneObject& root) {
     auto digit = ring.Text("CountDown", "3");
     digit.LineHeight(0.04f).Color(palette::BallShade);
     digit.GetLabel()->font = DisplayFont();
+    digit.GetLabel()->bestFit = true;
     popup.CountDownFitur = RefTo(digit.GetLabel());
     popup.ReviveDoubleButton = RefTo(&offer.Object());
     offer.Object().SetActive(false);

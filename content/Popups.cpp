@@ -299,6 +299,7 @@ void BuildPrizeBox(UiBuilder prizes, BonusPrizeSettings& popup, int index, Vec2 
     auto mark = lid.Text("Mark", "?");
     mark.LineHeight(0.04f).Color(palette::Gold);
     mark.GetLabel()->font = DisplayFont();
+    mark.GetLabel()->bestFit = true;
 
     auto& anim = button.Object().AddComponent<engine::Animator>();
     anim.Mode = engine::Animator::UpdateMode::Real;

@@ -46,6 +46,7 @@ void BuildSimulatedAdvertisement(engine::SceneObject& root) {
     auto seconds = card.Text("Seconds", "");
     seconds.Anchors({0.3f, 0.3f}, {0.7f, 0.38f}).LineHeight(0.03f).Color(palette::Cream);
     seconds.GetLabel()->font = DisplayFont();
+    seconds.GetLabel()->bestFit = true;
     panel.Seconds = RefTo(seconds.GetLabel());
 
     auto skip = MakeButton(card, "SkipButton", "Ads/Skip", palette::Deep, {0.5f, 0.14f}, {0, 0},
