@@ -18,6 +18,8 @@ namespace tambrell::content {
 
 void RegisterGameOverPopup(engine::Engine& engine);
 void RegisterSimulatedAdvertisement(engine::Engine& engine);
+/// The bonus game's boxes and buttons in the bonus popup's asset.
+void BuildBonusPrize(engine::SceneObject& root);
 
 namespace popup_kit {
 

@@ -3,7 +3,6 @@
 // rounded panel that opens with a short scale-and-fade, on real time so that
 // it also opens while the game is paused.
 #include "content/Content.h"
-#include "content/PopupKit.h"
 #include "content/Fonts.h"
 #include "content/Palette.h"
 #include "engine/anim/Animator.h"
@@ -15,7 +14,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiBuilder.h"
-#include "meta/BonusPrizeBox.h"
+#include "content/PopupKit.h"
 #include "meta/BonusPrizeSettings.h"
 #include "popups/PopupConflict.h"
 #include "popups/PopupConsent.h"
@@ -34,12 +33,22 @@ using engine::Vec3;
 using engine::ui::UiBuilder;
 using P = engine::AnimationClip::Property;
 using C = engine::Animator::Condition;
-using namespace popup_kit;
 
 constexpr float OVERLAY_ALPHA = 0.6f;
 constexpr float OPEN_SECONDS = 0.22f;
 constexpr float CLOSE_SECONDS = 0.16f;
+constexpr Vec2 BUTTON_SIZE{340, 124};
+// A button's label keeps inside the straight part of its pill: the corners of
+// this box lie within the rounded ends. Labels stay on one line and shrink
+// to fit (a longer translation must not wrap onto the pill's edge).
+constexpr Vec2 BUTTON_LABEL_MIN{0.1f, 0.16f};
+constexpr Vec2 BUTTON_LABEL_MAX{0.9f, 0.84f};
 
+constexpr engine::Color PANEL = palette::Cream;
+constexpr engine::Color INK = palette::Night;
+constexpr engine::Color SHADOW{0, 0, 0, 0.18f};
+constexpr engine::Color CONFIRM = palette::Felt;
+constexpr engine::Color REJECT = palette::Ball;
 
 struct Clips {
     std::shared_ptr<engine::AnimationClip> Closed, Open, Close;
@@ -68,10 +77,6 @@ const Clips& PopupClips() {
     return clips;
 }
 
-} // namespace
-
-namespace popup_kit {
-
 /// A label showing `key` (empty: nothing yet) in the display font.
 TranslatedText* Translated(UiBuilder& label, const std::string& key, float lineHeight, engine::Color color) {
     label.LineHeight(lineHeight).Color(color);
@@ -84,7 +89,7 @@ TranslatedText* Translated(UiBuilder& label, const std::string& key, float lineH
 }
 
 TranslatedText* Text(UiBuilder parent, const std::string& name, const std::string& key, Vec2 min, Vec2 max,
-                     float lineHeight, engine::Color color) {
+                     float lineHeight, engine::Color color = INK) {
     auto label = parent.Text(name, "");
     label.Anchors(min, max);
     return Translated(label, key, lineHeight, color);
@@ -92,7 +97,7 @@ TranslatedText* Text(UiBuilder parent, const std::string& name, const std::strin
 
 /// A rounded button with its translated label; its first click handler is `onClick`.
 UiBuilder MakeButton(UiBuilder parent, const std::string& name, const std::string& key, engine::Color color,
-                     Vec2 anchor, Vec2 position, std::function<void()> onClick, TranslatedText** label) {
+                     Vec2 anchor, Vec2 position, std::function<void()> onClick, TranslatedText** label = nullptr) {
     auto button = parent.Button(name, "", std::move(onClick));
     button.Fixed(anchor, BUTTON_SIZE, position).Color(color).Rounded(0.5f);
     UiBuilder text(*button.Object().Find("Text"));
@@ -135,12 +140,6 @@ void FadeTextsWith(engine::SceneObject& panel) {
     };
     walk(panel);
 }
-
-} // namespace popup_kit
-
-namespace {
-
-using namespace popup_kit;
 
 template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
 
@@ -253,89 +252,7 @@ void BuildConflict(engine::SceneObject& root) {
     FadeTextsWith(panel.Object());
 }
 
-struct BoxClips {
-    std::shared_ptr<engine::AnimationClip> Closed, Show, Rotate;
-};
-
-/// Closed (the lid on), Show (the lid off, the amount popping up) and Rotate
-/// (a short wiggle of a closed box), on real time like the popup itself.
-const BoxClips& PrizeBoxClips() {
-    static const BoxClips clips = [] {
-        BoxClips c;
-        c.Closed = std::make_shared<engine::AnimationClip>("Closed");
-        c.Closed->Add("Lid", P::Active, {{0, 1.0f}})
-            .Add("Dollar", P::Active, {{0, 0.0f}})
-            .Add("", P::LocalScale, {{0, Vec3(1.0f)}})
-            .Add("", P::LocalEuler, {{0, Vec3(0.0f)}});
-        c.Show = std::make_shared<engine::AnimationClip>("Show");
-        c.Show->Add("Lid", P::Active, {{0, 0.0f}})
-            .Add("Dollar", P::Active, {{0, 1.0f}})
-            .Add("", P::LocalEuler, {{0, Vec3(0.0f)}})
-            .Add("", P::LocalScale, {{0, Vec3(0.8f)}, {0.14f, Vec3(1.15f)}, {0.26f, Vec3(1.0f)}});
-        c.Rotate = std::make_shared<engine::AnimationClip>("Rotate");
-        c.Rotate->Add("", P::LocalEuler,
-                      {{0, Vec3(0.0f)}, {0.08f, Vec3(0, 0, 12)}, {0.2f, Vec3(0, 0, -12)}, {0.32f, Vec3(0, 0, 8)},
-                       {0.42f, Vec3(0.0f)}});
-        return c;
-    }();
-    return clips;
-}
-
-void BuildPrizeBox(UiBuilder prizes, BonusPrizeSettings& popup, int index, Vec2 anchor) {
-    auto button = prizes.Button("Box" + std::to_string(index), "");
-    button.Fixed(anchor, {140, 210}).Color(palette::Gold).Rounded(0.18f);
-    auto& box = button.Object().AddComponent<BonusPrizeBox>();
-    box.BonusPrizeSettings = RefTo(&popup);
-    box.Button = RefTo(button.GetButton());
-    engine::Ref<BonusPrizeBox> self(&box);
-    button.GetButton()->OnClick.AddListener([self] { if (self) self->OpenBox(); });
-    auto dollar = button.Text("Dollar", "");
-    dollar.Anchors({0.04f, 0.3f}, {0.96f, 0.7f}).LineHeight(0.022f).Color(palette::Deep);
-    dollar.GetLabel()->font = DisplayFont();
-    dollar.GetLabel()->bestFit = true;
-    dollar.GetLabel()->wrap = false;
-    box.DollarText = RefTo(dollar.GetLabel());
-    auto lid = button.Panel("Lid").Inset(10).Color(palette::BallShade).Rounded(0.16f).Raycast(false);
-    auto mark = lid.Text("Mark", "?");
-    mark.LineHeight(0.04f).Color(palette::Gold);
-    mark.GetLabel()->font = DisplayFont();
-    mark.GetLabel()->bestFit = true;
-
-    auto& anim = button.Object().AddComponent<engine::Animator>();
-    anim.Mode = engine::Animator::UpdateMode::Real;
-    const BoxClips& clips = PrizeBoxClips();
-    anim.AddState("Closed", clips.Closed).AddState("Show", clips.Show).AddState("Rotate", clips.Rotate);
-    anim.AddTransition({"", "Show", {C::Trigger("show")}, false});
-    anim.AddTransition({"Closed", "Rotate", {C::Trigger("rotate")}, false});
-    anim.AddTransition({"Rotate", "Closed", {}, true});
-    box.Anim = RefTo(&anim);
-    popup.BonusPrizeBox.push_back(RefTo(&box));
-}
-
-void BuildBonus(engine::SceneObject& root) {
-    auto& popup = root.AddComponent<BonusPrizeSettings>();
-    auto panel = Frame(root, popup, {940, 1100});
-    engine::Ref<BonusPrizeSettings> self(&popup);
-    Text(panel, "Title", "Bonus/Title", {0.06f, 0.86f}, {0.94f, 0.97f}, 0.04f, palette::BallShade);
-    Text(panel, "Hint", "Bonus/Pick", {0.08f, 0.78f}, {0.92f, 0.86f}, 0.024f);
-    auto prizes = panel.Node("Prizes");
-    prizes.Anchors({0.06f, 0.2f}, {0.94f, 0.76f});
-    // Two rows of five: as many boxes as a bonus game has amounts.
-    for (int i = 0; i < BonusPrizeSettings::PRIZE_COUNT; ++i)
-        BuildPrizeBox(prizes, popup, i, {0.1f + 0.2f * static_cast<float>(i % 5), i < 5 ? 0.74f : 0.26f});
-    // The way out returns to the game-over popup beneath.
-    auto done = MakeButton(panel, "MainMenu", "Popup/Ok", CONFIRM, {0.5f, 0.1f}, {-200, 0},
-                           [self] { if (self) self->Close(); });
-    auto more = MakeButton(panel, "AdsFitur", "Bonus/MoreBoxes", palette::Deep, {0.5f, 0.1f}, {200, 0},
-                           [self] { if (self) self->SetFitur(); });
-    popup.MainMenu = RefTo(&done.Object());
-    popup.AdsFitur = RefTo(&more.Object());
-    done.Object().SetActive(false);
-    more.Object().SetActive(false);
-    // No close control: the way out appears once the player's boxes are open.
-    popup.ButtonList = {RefTo(done.GetButton()), RefTo(more.GetButton())};
-    FadeTextsWith(panel.Object());
-}
+void BuildBonus(engine::SceneObject& root) { BuildBonusPrize(root); }
 
 void BuildRate(engine::SceneObject& root) {
     auto& popup = root.AddComponent<PopupRate>();
@@ -393,5 +310,24 @@ void RegisterPopups(engine::Engine& engine) {
     RegisterGameOverPopup(engine);
     RegisterSimulatedAdvertisement(engine);
 }
+
+// The pieces, for the popups built in files of their own.
+namespace popup_kit {
+
+TranslatedText* Translated(UiBuilder& label, const std::string& key, float lineHeight, engine::Color color) {
+    return content::Translated(label, key, lineHeight, color);
+}
+TranslatedText* Text(UiBuilder parent, const std::string& name, const std::string& key, Vec2 min, Vec2 max,
+                     float lineHeight, engine::Color color) {
+    return content::Text(parent, name, key, min, max, lineHeight, color);
+}
+UiBuilder MakeButton(UiBuilder parent, const std::string& name, const std::string& key, engine::Color color,
+                     Vec2 anchor, Vec2 position, std::function<void()> onClick, TranslatedText** label) {
+    return content::MakeButton(parent, name, key, color, anchor, position, std::move(onClick), label);
+}
+UiBuilder Frame(engine::SceneObject& root, PopupBase& popup, Vec2 panelSize) { return content::Frame(root, popup, panelSize); }
+void FadeTextsWith(engine::SceneObject& panel) { content::FadeTextsWith(panel); }
+
+} // namespace popup_kit
 
 } // namespace tambrell::content

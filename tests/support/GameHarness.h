@@ -65,10 +65,6 @@ public:
     /// loaded); with PlayPrompts the sign-in's popups are answered meanwhile.
     bool RunUntilSignedIn(double timeoutSeconds = 30);
 
-    /// Turns PlayPrompts on or off from the next frame on (a test that lets
-    /// the sign-in be played and then drives the popups itself).
-    void SetPlayPrompts(bool on) { _options.PlayPrompts = on; }
-
     void PressKey(engine::Key key);
     /// Presses and releases at a screen point (pixels, origin lower left).
     void ClickAt(engine::Vec2 point);
@@ -90,6 +86,9 @@ public:
     const std::filesystem::path& DataDir() const { return _dataDir; }
     /// What PlayPrompts answered, in order: "Info:<key text>" or "Consent".
     const std::vector<std::string>& PromptsPlayed() const { return _promptsPlayed; }
+    /// Turns PlayPrompts on or off from the next frame on (a test that lets
+    /// the sign-in be played and then drives the popups itself).
+    void SetPlayPrompts(bool on) { _options.PlayPrompts = on; }
 
 private:
     void Frame();
