@@ -15,7 +15,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiBuilder.h"
-#include "popups/BonusPrizeSettings.h"
+#include "content/PopupKit.h"
+#include "meta/BonusPrizeSettings.h"
 #include "popups/PopupConflict.h"
 #include "popups/PopupConsent.h"
 #include "popups/PopupInfo.h"
@@ -285,22 +286,7 @@ void BuildConflict(engine::SceneObject& root) {
     FadeTextsWith(panel.Object());
 }
 
-void BuildBonus(engine::SceneObject& root) {
-    // Only the frame: the bonus game puts its boxes and prizes in "Prizes" and
-    // gives the popup its behaviour later.
-    auto& popup = root.AddComponent<BonusPrizeSettings>();
-    auto panel = Frame(root, popup, {940, 1100});
-    engine::Ref<BonusPrizeSettings> self(&popup);
-    Text(panel, "Title", "Bonus/Title", {0.06f, 0.86f}, {0.94f, 0.97f}, 0.04f, palette::BallShade);
-    Text(panel, "Hint", "Bonus/Pick", {0.08f, 0.78f}, {0.92f, 0.86f}, 0.024f);
-    panel.Node("Prizes").Anchors({0.06f, 0.2f}, {0.94f, 0.76f});
-    auto close = MakeButton(panel, "CloseButton", "Popup/Ok", CONFIRM, {0.5f, 0.1f}, {0, 0},
-                            [self] { if (self) self->Close(); });
-    popup.CloseButton = RefTo(close.GetButton());
-    popup.ButtonList = {popup.CloseButton};
-    SingleFocus(panel, close);
-    FadeTextsWith(panel.Object());
-}
+void BuildBonus(engine::SceneObject& root) { BuildBonusPrize(root); }
 
 void BuildRate(engine::SceneObject& root) {
     auto& popup = root.AddComponent<PopupRate>();
@@ -359,6 +345,27 @@ void RegisterPopups(engine::Engine& engine) {
     assets.RegisterPrefab("BonusPrizeSettings", BuildBonus);
     assets.RegisterPrefab("PopupRate", BuildRate);
     assets.RegisterPrefab("PopupConsent", BuildConsent);
+    RegisterGameOverPopup(engine);
+    RegisterSimulatedAdvertisement(engine);
 }
+
+// The pieces, for the popups built in files of their own.
+namespace popup_kit {
+
+TranslatedText* Translated(UiBuilder& label, const std::string& key, float lineHeight, engine::Color color) {
+    return content::Translated(label, key, lineHeight, color);
+}
+TranslatedText* Text(UiBuilder parent, const std::string& name, const std::string& key, Vec2 min, Vec2 max,
+                     float lineHeight, engine::Color color) {
+    return content::Text(parent, name, key, min, max, lineHeight, color);
+}
+UiBuilder MakeButton(UiBuilder parent, const std::string& name, const std::string& key, engine::Color color,
+                     Vec2 anchor, Vec2 position, std::function<void()> onClick, TranslatedText** label) {
+    return content::MakeButton(parent, name, key, color, anchor, position, std::move(onClick), label);
+}
+UiBuilder Frame(engine::SceneObject& root, PopupBase& popup, Vec2 panelSize) { return content::Frame(root, popup, panelSize); }
+void FadeTextsWith(engine::SceneObject& panel) { content::FadeTextsWith(panel); }
+
+} // namespace popup_kit
 
 } // namespace tambrell::content

@@ -2,6 +2,11 @@
 
 #include "content/Content.h"
 #include "core/Const.h"
+#include "core/Manager.h"
+#include "meta/AdsManager.h"
+#include "meta/BonusPrizeSettings.h"
+#include "meta/PopupGameOver.h"
+#include "popups/PopupManager.h"
 #include "core/Settings.h"
 #include "core/Singleton.h"
 #include "data/AnalyticsData.h"
@@ -117,6 +122,13 @@ void GameRun::Start() {
     else platform.Games = std::make_shared<engine::NoGameServices>();
     platform.Analytics = _options.Analytics ? _options.Analytics
                                             : std::make_shared<engine::DesktopAnalyticsService>(_dataDir);
+    if (_options.Ads) platform.Ads = _options.Ads;
+    else if (settings.Text("ads") == "simulated") {
+        auto* engine = _engine.get();
+        platform.Ads = std::make_shared<engine::SimulatedAdsService>(
+            _engine->MainThread(), [engine] { return engine->GetTime().UnscaledTime(); },
+            std::string(Const::ADS_INTERSTITIAL), std::string(Const::ADS_REWARDED_VIDEO));
+    } else if (settings.Text("ads") == "fail") platform.Ads = std::make_shared<engine::FailingAdsService>(_engine->MainThread());
     AnalyticsData::Bind(platform.Analytics.get());
     AnalyticsData::InitBeforeSceneLoad();
     platform.Http = _options.MakeHttp ? _options.MakeHttp(_engine->MainThread())
@@ -228,6 +240,31 @@ nlohmann::json GameRun::Report() const {
     r["stagesLost"] = lost;
     r["ballsEscaped"] = escaped;
     r["stuckTurns"] = stuck;
+    // The end of stages: dollars the game-over and bonus popups credited in
+    // this run, bonus games dealt, revives granted, and advertisements by
+    // kind and outcome.
+    long long dollars = 0;
+    int bonusGames = 0, revives = 0;
+    nlohmann::json adsShown = nlohmann::json::object();
+    if (auto* manager = Manager::Existing()) {
+        if (auto* popups = manager->Popup) {
+            if (auto* over = popups->GameOver()) {
+                dollars += over->DollarsCredited();
+                revives = over->Revives();
+            }
+            if (auto* bonus = popups->Bonus()) {
+                dollars += bonus->DollarsPaid();
+                bonusGames = bonus->GamesDealt();
+            }
+        }
+        if (manager->Ads)
+            for (auto& [kind, outcomes] : manager->Ads->Shown())
+                for (auto& [outcome, count] : outcomes) adsShown[kind][outcome] = count;
+    }
+    r["dollars"] = dollars;
+    r["bonusGames"] = bonusGames;
+    r["revives"] = revives;
+    r["adsShown"] = adsShown;
     return r;
 }
 

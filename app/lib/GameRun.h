@@ -54,6 +54,7 @@ struct RunOptions {
     std::shared_ptr<engine::DeviceService> Device;
     std::shared_ptr<engine::AnalyticsService> Analytics;
     std::shared_ptr<engine::GameServices> Games;
+    std::shared_ptr<engine::AdsService> Ads;
     /// Makes the HTTP client on the run's main-thread queue; empty: libcurl.
     std::function<std::shared_ptr<engine::HttpClient>(engine::MainThreadQueue&)> MakeHttp;
 };

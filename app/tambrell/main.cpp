@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     std::string showPopup, language;
     app.add_option("--show-popup", showPopup,
                    "development aid: open one of the shared popups over the game scene (Info, PauseGame, Selection, "
-                   "Notification, Conflict, BonusPrizeSettings, Rate, Consent)");
+                   "Notification, Conflict, BonusPrizeSettings, Rate, Consent, GameOver, ad)");
     app.add_option("--language", language, "development aid: force the language (en or id)");
     int startStage = 0;
     auto* stageOpt = app.add_option("--stage", startStage,

@@ -6,7 +6,7 @@
 #include "core/WorkerManager.h"
 #include "data/PlayerPrefManager.h"
 #include "popups/PopupManager.h"
-#include "screens/AdsManager.h"
+#include "meta/AdsManager.h"
 #include "server/LoginManager.h"
 #include "server/RequestManager.h"
 #include "tutorial/TutorialManager.h"

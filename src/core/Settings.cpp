@@ -63,13 +63,14 @@ const std::vector<Settings::Key>& Settings::Keys() {
         // Links.
         {"STUDIO_WEBSITE", K::Text, {}},
         {"PACKAGE_ID", K::Text, {}},
+        {"STORE_PAGE_URL", K::Text, {}, true},
         // Desktop stand-ins.
         {"dataDir", K::Text, {}},
         {"television", K::Bool, {}},
         {"gameServices", K::Text, {"local", "none"}},
         {"gameServicesProfile", K::Text, {}},
         {"gameServicesTokenKey", K::Text, {}},
-        {"ads", K::Text, {"test", "off"}},
+        {"ads", K::Text, {"simulated", "off", "fail"}},
         {"caFile", K::Text, {}},
     };
     return keys;
@@ -114,6 +115,11 @@ void Settings::LayerJson(const nlohmann::json& j, const std::string& origin) {
             }
             if (!ok) throw SettingsError(origin + ": key \"" + name + "\": expected one of " + list + ", got \"" + text + "\"");
         }
+        if (key->Https) {
+            auto text = v.get<std::string>();
+            if (!text.empty() && text.rfind("https://", 0) != 0)
+                throw SettingsError(origin + ": key \"" + name + "\": expected an https:// address, got \"" + text + "\"");
+        }
     }
     for (auto& [name, v] : j.items())
         if (name.rfind("_comment", 0) != 0) _values[name] = v;
@@ -146,6 +152,7 @@ void Const::Apply(const Settings& s) {
     ADS_GAME_ID = text("ADS_GAME_ID");
     APP_ID = text("APP_ID");
     PACKAGE_ID = text("PACKAGE_ID");
+    STORE_PAGE_URL = text("STORE_PAGE_URL");
     auto achievement = [&](const char* k, std::string& field) {
         if (s.Has(k) && !s.Text(k).empty()) field = s.Text(k);
     };

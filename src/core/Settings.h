@@ -27,6 +27,8 @@ public:
         Kind Type;
         /// Allowed values of a text setting (empty: any text).
         std::vector<std::string> Choices;
+        /// A web address that, when set, must be https.
+        bool Https = false;
     };
     /// Every setting the game reads.
     static const std::vector<Key>& Keys();

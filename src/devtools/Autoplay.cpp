@@ -1,8 +1,5 @@
 #include "devtools/Autoplay.h"
 
-#include "screens/GameScreen.h"
-#include "ui/PopupGate.h"
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
@@ -13,9 +10,19 @@
 #include "engine/ui/Slider.h"
 #include "gameplay/BallPower.h"
 #include "gameplay/BouncyBalls.h"
+#include "core/Manager.h"
+#include "engine/ui/Button.h"
 #include "gameplay/StageSettings.h"
+#include "meta/BonusPrizeBox.h"
+#include "meta/BonusPrizeSettings.h"
+#include "meta/PopupGameOver.h"
+#include "meta/SimulatedAdPanel.h"
 #include "popups/PopupBase.h"
 #include "popups/PopupConsent.h"
+#include "popups/PopupInfo.h"
+#include "popups/PopupManager.h"
+#include "popups/PopupNotification.h"
+#include "popups/PopupRate.h"
 #include "screens/GameScreen.h"
 #include "ui/PopupGate.h"
 
@@ -33,10 +40,15 @@ constexpr float AIM_RADIUS = 7;
 /// An aim this close (degrees) to the wanted bearing is good enough.
 constexpr float AIM_TOLERANCE = 0.6f;
 constexpr int AIM_TRIES = 4;
-/// A press is queued one frame and released the next; the button acts on the
-/// release, which lands about one frame after the decision.
-constexpr float PRESS_LEAD_FRAMES = 1;
+/// A press goes down the frame after the decision and up the frame after
+/// that; the button acts on the release, two frames after the decision.
+constexpr float PRESS_LEAD_FRAMES = 2;
+/// Real seconds the bot looks at a popup before it answers, as a player
+/// reads before pressing.
 constexpr double CONSENT_PAUSE_SECONDS = 1.5;
+constexpr double POPUP_PAUSE_SECONDS = 0.6;
+
+bool Shown(const engine::Ref<engine::SceneObject>& o) { return o && o->ActiveInHierarchy(); }
 
 float Wrap180(float degrees) { return std::remainder(degrees, 360.0f); }
 
@@ -117,6 +129,20 @@ Autoplay* Autoplay::Attach(engine::Engine& engine, float skill) {
 bool Autoplay::PopupBusy() const { return PopupBlocksInput(); }
 
 void Autoplay::OnUpdate() {
+    // The simulated advertisement covers everything: it is watched to its
+    // end, then closed.
+    auto* manager = Manager::GetInstance();
+    if (auto* ad = manager && manager->Popup ? manager->Popup->AdPanel() : nullptr; ad && ad->IsOpen()) {
+        ++_popupWaitFrames;
+        if (_answering) {
+            if (!RunGesture()) _answering = false;
+            return;
+        }
+        Abort();
+        if (auto* close = ad->CloseButton.Get(); close && close->Owner().ActiveInHierarchy() && close->Interactable())
+            Answer(close->Owner(), "closes the simulated advertisement", POPUP_PAUSE_SECONDS);
+        return;
+    }
     if (PopupBusy()) {
         ++_popupWaitFrames;
         if (_answering) {
@@ -124,7 +150,7 @@ void Autoplay::OnUpdate() {
             return;
         }
         Abort();
-        AnswerConsent();
+        AnswerPopup();
         return;
     }
     _answering = false;
@@ -153,22 +179,62 @@ void Autoplay::OnUpdate() {
     }
 }
 
-void Autoplay::AnswerConsent() {
+void Autoplay::AnswerPopup() {
     auto stack = PopupBase::PopupStack();
     if (stack.empty() || PopupBase::AlredyTriggerClose()) return;
-    auto* consent = dynamic_cast<PopupConsent*>(stack.back());
-    if (!consent) return;
-    double now = GetEngine().GetTime().UnscaledTime();
-    if (_consentSeen < 0) _consentSeen = now;
-    if (now - _consentSeen < CONSENT_PAUSE_SECONDS) return;
-    _consentSeen = now;
-    if (auto* no = consent->Owner().Find("Content/NoButton")) {
-        _queue.clear();
-        _next = 0;
-        if (QueueClick(*no)) {
-            engine::Log::Info("[AUTOPLAY] answers the data-consent question: no");
-            _answering = true;
+    PopupBase* top = stack.back();
+    if (auto* consent = dynamic_cast<PopupConsent*>(top)) {
+        if (auto* no = consent->Owner().Find("Content/NoButton"))
+            Answer(*no, "answers the data-consent question: no", CONSENT_PAUSE_SECONDS);
+        return;
+    }
+    if (auto* over = dynamic_cast<PopupGameOver*>(top)) {
+        // The offer (a revive, or double dollars) is always taken; once the
+        // stage is settled, the next stage after a win, the same after a loss.
+        if (over->IsCountingDown() && Shown(over->ReviveDoubleButton))
+            Answer(*over->ReviveDoubleButton, over->IsWin() ? "takes double dollars" : "takes the revive",
+                   POPUP_PAUSE_SECONDS);
+        else if (over->IsSettled() && over->IsWin() && Shown(over->NextButton))
+            Answer(*over->NextButton, "presses Next", POPUP_PAUSE_SECONDS);
+        else if (over->IsSettled() && !over->IsWin() && Shown(over->RetryButton))
+            Answer(*over->RetryButton, "presses Retry", POPUP_PAUSE_SECONDS);
+        return;
+    }
+    if (auto* bonus = dynamic_cast<BonusPrizeSettings*>(top)) {
+        for (auto& box : bonus->BonusPrizeBox) {
+            if (bonus->Opened() >= bonus->MaxCount()) break;
+            auto* button = box ? box->Button.Get() : nullptr;
+            if (button && button->Interactable() && !box->GetIsUnlock() && button->Owner().ActiveInHierarchy()) {
+                Answer(box->Owner(), "opens a bonus box", POPUP_PAUSE_SECONDS);
+                return;
+            }
         }
+        if (Shown(bonus->AdsFitur)) Answer(*bonus->AdsFitur, "watches for three more boxes", POPUP_PAUSE_SECONDS);
+        else if (Shown(bonus->MainMenu)) Answer(*bonus->MainMenu, "leaves the bonus game", POPUP_PAUSE_SECONDS);
+        return;
+    }
+    // Notices and the rate invitation: their close (later) button.
+    if (dynamic_cast<PopupInfo*>(top) || dynamic_cast<PopupNotification*>(top) || dynamic_cast<PopupRate*>(top)) {
+        if (auto* close = top->CloseButton.Get(); close && close->Owner().ActiveInHierarchy())
+            Answer(close->Owner(), "closes " + top->Owner().Name(), POPUP_PAUSE_SECONDS);
+    }
+    // Any other popup is waited out.
+}
+
+void Autoplay::Answer(engine::SceneObject& target, const std::string& what, double pause) {
+    double now = GetEngine().GetTime().UnscaledTime();
+    if (_consentSeen < 0 || _answerTarget != &target) {
+        _consentSeen = now;
+        _answerTarget = &target;
+    }
+    if (now - _consentSeen < pause) return;
+    _consentSeen = -1;
+    _answerTarget = nullptr;
+    _queue.clear();
+    _next = 0;
+    if (QueueClick(target)) {
+        engine::Log::Info("[AUTOPLAY] {}", what);
+        _answering = true;
     }
 }
 

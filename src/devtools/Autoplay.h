@@ -9,9 +9,11 @@
 // It waits while a popup is open or closing, and lifts a finger it had down
 // when one opens; a press is only made when the press point's topmost
 // interface element is the button meant (never through a popup's shade).
-// The one popup it answers is the first-run data-consent question, with
-// "No", so an unattended run is not held there for ever. On the main menu it
-// presses Play.
+// It answers the popups a run meets: the first-run data-consent question
+// with "No", the end of a stage (it takes the offer, watches the simulated
+// advertisement to its end, then Next after a win and Retry after a loss),
+// the bonus game (every box it may open) and notices; it waits out any
+// other popup. On the main menu it presses Play.
 //
 // Random draws come from the engine's seeded generator, so a run with a
 // seed plays the same shots.
@@ -75,7 +77,10 @@ private:
     enum class Phase { Idle, Placed, Aimed, Timing };
 
     bool PopupBusy() const;
-    void AnswerConsent();
+    /// Answers the popup on top, if it is one the bot knows.
+    void AnswerPopup();
+    /// Presses `target` once it has been looked at for `pause` real seconds.
+    void Answer(engine::SceneObject& target, const std::string& what, double pause);
     /// Runs the next queued pointer step; false when none is queued.
     bool RunGesture();
     void Abort();
@@ -101,7 +106,9 @@ private:
     std::string _targetName;
     float _powerTarget = 50;
     float _lastPower = -1;
+    /// When the bot began to look at the popup it is about to answer.
     double _consentSeen = -1;
+    const engine::SceneObject* _answerTarget = nullptr;
     /// Pressing the consent question's answer (the one popup press).
     bool _answering = false;
     int _shots = 0;

@@ -1,11 +1,14 @@
 #include "devtools/DevFlags.h"
 
+#include "core/Const.h"
 #include "core/Manager.h"
 #include "data/DataSelf.h"
 #include "data/PlayerPrefManager.h"
 #include "data/UserData.h"
 #include "engine/core/Log.h"
-#include "popups/BonusPrizeSettings.h"
+#include "meta/BonusPrizeSettings.h"
+#include "meta/PopupGameOver.h"
+#include "meta/SimulatedAdPanel.h"
 #include "popups/PopupBase.h"
 #include "popups/PopupConflict.h"
 #include "popups/PopupConsent.h"
@@ -31,7 +34,8 @@ std::string Lower(std::string_view s) {
 int g_startStage = 0;
 
 constexpr const char* KEYS[] = {"PopupInfo",         "PopupPauseGame", "PopupSelection", "PopupNotification",
-                                "PopupConflict",     "BonusPrizeSettings", "PopupRate",  "PopupConsent"};
+                                "PopupConflict",     "BonusPrizeSettings", "PopupRate",  "PopupConsent",
+                                "PopupGameOver",     "SimulatedAdvertisement"};
 
 } // namespace
 
@@ -44,6 +48,7 @@ std::string DevFlags::PopupKey(std::string_view kind) {
     }
     if (k == "pause") return "PopupPauseGame";
     if (k == "bonus") return "BonusPrizeSettings";
+    if (k == "ad") return "SimulatedAdvertisement";
     return {};
 }
 
@@ -78,7 +83,33 @@ PopupBase* DevFlags::ShowPopup(const std::string& key) {
         if (p) p->SetCoinText("1250", "980");
         return raise(p);
     }
-    if (key == "BonusPrizeSettings") return raise(popups->Bonus());
+    if (key == "BonusPrizeSettings") {
+        // A bonus game as stage 10 deals it (nothing is paid until a box is opened).
+        if (auto* p = popups->Bonus()) {
+            p->SetBonusPrize(10);
+            return p;
+        }
+        return nullptr;
+    }
+    if (key == "PopupGameOver") {
+        // A lost attempt: nothing is credited; the offer counts down where
+        // the device has game services.
+        if (auto* p = popups->GameOver()) {
+            p->Show(false, 12840, 96);
+            return p;
+        }
+        return nullptr;
+    }
+    if (key == "SimulatedAdvertisement") {
+        // The card as a rewarded video shows it, over a lost attempt's popup
+        // (the card itself is not a popup); nothing waits for its answer.
+        auto* over = popups->GameOver();
+        auto* card = popups->AdPanel();
+        if (!over || !card) return nullptr;
+        over->Show(false, 12840, 96);
+        card->Open(std::string(Const::ADS_REWARDED_VIDEO), false, [](engine::AdResult) {});
+        return over;
+    }
     if (key == "PopupRate") return raise(popups->Rate());
     if (key == "PopupConsent") return raise(popups->Consent());
     return nullptr;

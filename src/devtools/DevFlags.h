@@ -13,7 +13,7 @@ class PopupBase;
 struct DevFlags {
     DevFlags() = delete;
 
-    /// The eight shared popups by asset key or short name ("PopupInfo",
+    /// The shared popups by asset key or short name ("PopupInfo",
     /// "info", "Consent", ...); empty when none matches.
     static std::string PopupKey(std::string_view kind);
     /// Opens that popup: with its default texts, or sample texts of a real use

@@ -5,7 +5,10 @@
 
 #include "core/AddressableManager.h"
 #include "core/Manager.h"
-#include "popups/BonusPrizeSettings.h"
+#include "meta/BonusPrizeSettings.h"
+#include "meta/PopupGameOver.h"
+#include "meta/SimulatedAdPanel.h"
+#include "meta/BonusPrizeSettings.h"
 #include "popups/PopupConflict.h"
 #include "popups/PopupConsent.h"
 #include "popups/PopupInfo.h"
@@ -49,6 +52,8 @@ engine::Task<bool> PopupManager::LoadAssetAsync(AddressableManager& addressable)
     co_await Make(addressable, _canvas, "BonusPrizeSettings", self->_bonus);
     co_await Make(addressable, _canvas, "PopupRate", self->_rate);
     co_await Make(addressable, _canvas, "PopupConsent", self->_consent);
+    co_await Make(addressable, _canvas, "PopupGameOver", self->_gameOver);
+    co_await Make(addressable, _canvas, "SimulatedAdvertisement", self->_adPanel);
 
     if (auto* manager = Manager::GetInstance()) {
         engine::Ref<PopupManager> service(self.Get());
@@ -56,8 +61,12 @@ engine::Task<bool> PopupManager::LoadAssetAsync(AddressableManager& addressable)
         if (manager->Login) manager->Login->SetPrompts(std::make_shared<PopupSignInPrompts>(service));
     }
     // The navigation and the shot controls ask whether a popup holds the input.
-    PopupGate::SetPopupStateSource([] {
-        return PopupState{static_cast<int>(PopupBase::PopupStack().size()), PopupBase::AlredyTriggerClose()};
+    // The simulated advertisement covers everything while it shows: it
+    // counts as one more level, so the popup beneath takes no keys.
+    engine::Ref<SimulatedAdPanel> ad(self->_adPanel.Get());
+    PopupGate::SetPopupStateSource([ad] {
+        int open = static_cast<int>(PopupBase::PopupStack().size()) + (ad && ad->IsOpen() ? 1 : 0);
+        return PopupState{open, PopupBase::AlredyTriggerClose()};
     });
     co_return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The popup service: creates the popup canvas and the eight shared popups once
+// The popup service: creates the popup canvas and the shared popups once
 // at boot, under its own object (so they survive scene changes), and hands
 // them out. Info, Selection, Notification, Conflict, Pause and Consent come
-// reset to their defaults; Rate and Bonus come as they are.
+// reset to their defaults; Rate, Bonus and GameOver come as they are. The
+// simulated advertisement's card lives on the same canvas.
 //
 // Loading also puts the popups in front of the request channel's error
 // notices and of the sign-in's messages and consent question.
@@ -21,6 +22,8 @@ class BonusPrizeSettings;
 class PopupRate;
 class PopupConsent;
 class PopupPauseGame;
+class PopupGameOver;
+class SimulatedAdPanel;
 
 class PopupManager : public engine::Component {
 public:
@@ -41,6 +44,10 @@ public:
     PopupConsent* Consent();
     PopupRate* Rate() const { return _rate.Get(); }
     BonusPrizeSettings* Bonus() const { return _bonus.Get(); }
+    /// The end of every stage attempt (comes as it is).
+    PopupGameOver* GameOver() const { return _gameOver.Get(); }
+    /// The simulated advertisement's card, above every popup while it shows.
+    SimulatedAdPanel* AdPanel() const { return _adPanel.Get(); }
     engine::SceneObject* Canvas() const { return _canvas.Get(); }
 
 private:
@@ -53,6 +60,8 @@ private:
     engine::Ref<PopupRate> _rate;
     engine::Ref<PopupConsent> _consent;
     engine::Ref<PopupPauseGame> _pause;
+    engine::Ref<PopupGameOver> _gameOver;
+    engine::Ref<SimulatedAdPanel> _adPanel;
 };
 
 } // namespace tambrell

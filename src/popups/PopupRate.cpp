@@ -7,6 +7,8 @@
 #include "data/PlayerPrefManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "popups/PopupInfo.h"
+#include "popups/PopupManager.h"
 
 namespace tambrell {
 
@@ -20,9 +22,16 @@ void PopupRate::ShowLinkGooglePlay() {
         if (auto* prefs = Manager::GetInstance() ? Manager::GetInstance()->PlayerPref : nullptr)
             prefs->SaveTable<UserData>(true);
     }
+    // A desktop has no store app: the game's web page when one is set (an
+    // https address, checked when the configuration is read), otherwise a
+    // thank-you. The record above is stored either way.
     auto& device = GetEngine().GetPlatform().Device;
-    std::string url = "market://details?id=" + Const::PACKAGE_ID;
-    if (!device || !device->OpenUrl(url)) engine::Log::Warning("[POPUP] the store page could not be opened: {}", url);
+    if (!Const::STORE_PAGE_URL.empty()) {
+        if (device && device->OpenUrl(Const::STORE_PAGE_URL)) return;
+        engine::Log::Warning("[POPUP] the game's page could not be opened: {}", Const::STORE_PAGE_URL);
+    }
+    if (auto* popups = Manager::GetInstance() ? Manager::GetInstance()->Popup : nullptr)
+        if (auto* info = popups->Info()) info->SetKeyText("Rate/Thanks").Show();
 }
 
 } // namespace tambrell

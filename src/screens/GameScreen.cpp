@@ -15,6 +15,8 @@
 #include "gameplay/CameraFeedback.h"
 #include "gameplay/Scoring.h"
 #include "gameplay/StageSettings.h"
+#include "meta/BonusPrizeSettings.h"
+#include "meta/PopupGameOver.h"
 #include "popups/PopupManager.h"
 #include "popups/PopupPauseGame.h"
 #include "popups/PopupSelection.h"
@@ -27,7 +29,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace tambrell {
 namespace {
@@ -66,9 +67,13 @@ GameScreen* GameScreen::Current() { return dynamic_cast<GameScreen*>(ScreenBase:
 void GameScreen::OnCreate() {
     ScreenBase::OnCreate();
     RegisterHost();
+    IStageFlow::Register(this);
 }
 
-void GameScreen::OnDestroy() { UnregisterHost(); }
+void GameScreen::OnDestroy() {
+    UnregisterHost();
+    IStageFlow::Unregister(this);
+}
 
 // --- start-up ------------------------------------------------------------------------------
 
@@ -308,44 +313,30 @@ void GameScreen::HandleEscape() {
 // --- the end of a stage ----------------------------------------------------------------------------------
 
 void GameScreen::GameOver(bool IsWin, int score, int dollar) {
-    // Not built yet: the game-over popup. Until it is, the end of a stage
-    // settles what continuing needs (dollars and the next stage on a win, a
-    // retry on a loss) and the next stage follows after a short pause.
-    auto* user = Player();
-    int stage = StageSettings ? static_cast<int>(StageSettings->_stageNow) : (user ? user->CurrentStage : 0);
-    if (IsWin) {
-        ++_stagesWon;
-        if (user) {
-            // Saturates rather than wrapping into a negative balance.
-            long long total = static_cast<long long>(user->UserTotalDollar) + dollar;
-            user->UserTotalDollar = static_cast<std::int32_t>(
-                std::clamp<long long>(total, 0, std::numeric_limits<std::int32_t>::max()));
-            user->CurrentStage = stage + 1;
-        }
-    } else {
-        ++_stagesLost;
+    (IsWin ? _stagesWon : _stagesLost) += 1;
+    engine::Log::Info("stage {} {}, score {}, dollars {}", StageSettings ? static_cast<int>(StageSettings->_stageNow) : 0,
+                      IsWin ? "won" : "lost", score, dollar);
+    auto* popups = Popups();
+    auto* popup = popups ? popups->GameOver() : nullptr;
+    if (!popup) {
+        WarnMissing("game-over popup; the stage's result goes nowhere");
+        return;
     }
-    if (user) {
-        if (auto* manager = Manager::GetInstance(); manager && manager->PlayerPref)
-            manager->PlayerPref->SaveTable<UserData>(true);
-    } else {
-        engine::Log::Warning("GameScreen: no player record; the result of stage {} is not kept", stage);
-    }
-    engine::Log::Info("stage {} {}, score {}, dollars {}", stage, IsWin ? "won" : "lost", score, dollar);
-    RefreshNumber();
-    RefreshMenuStage();
-    StopRoutine(_nextStage);
-    _nextStage = StartRoutine(NextStageLater());
+    popup->Show(IsWin, score, dollar);
 }
 
-engine::Routine GameScreen::NextStageLater() {
-    co_await engine::WaitRealSeconds{NEXT_STAGE_DELAY};
-    _nextStage = {};
-    // The player may have left for the menu meanwhile; the menu's table is
-    // already set up.
-    if (checkmenu) co_return;
+void GameScreen::NextStage() {
+    RefreshMenuStage();
     SetUpGame(false);
     if (BallPower) BallPower->SetActiveLine();
+}
+
+void GameScreen::Retry() { NextStage(); }
+
+bool GameScreen::StageEndOpen() const {
+    for (auto* popup : PopupBase::PopupStack())
+        if (dynamic_cast<PopupGameOver*>(popup) || dynamic_cast<BonusPrizeSettings*>(popup)) return true;
+    return false;
 }
 
 std::string GameScreen::ScreenState() const {
@@ -353,7 +344,7 @@ std::string GameScreen::ScreenState() const {
     if (!IsInitialize() || (manager && manager->FrontLoading() && manager->FrontLoading()->ActiveSelf())) return "loading";
     if (Shown(TutorialUI)) return "tutorial";
     if (PausePopupOpen()) return "paused";
-    if (_nextStage) return "gameover";
+    if (StageEndOpen()) return "gameover";
     if (Shown(GachaUI)) return "gacha";
     if (Shown(InventoryUI)) return "inventory";
     if (Shown(OptionUI)) return "options";

@@ -5,16 +5,15 @@
 // the table's host (pooled objects, launcher points, the hit flash, the end
 // of a stage).
 //
-// Not built yet, and said so where they would run: the game-over popup (the
-// end of a stage settles what continuing needs and starts the next stage
-// after 2 s of real time), the gacha, inventory and options panels (their
-// roots show a back button only) and the tutorial cards (a first start goes
-// to the menu).
+// Not built yet, and said so where they would run: the gacha, inventory and
+// options panels (their roots show a back button only) and the tutorial
+// cards (a first start goes to the menu).
 
 #include "core/Enum.h"
 #include "core/ScreenBase.h"
 #include "engine/routine/Routine.h"
 #include "gameplay/TableHost.h"
+#include "meta/IStageFlow.h"
 
 #include <set>
 #include <string>
@@ -40,11 +39,8 @@ class StageSettings;
 class TrailBasePooler;
 class TrailSetting;
 
-class GameScreen : public ScreenBase, public TableHost {
+class GameScreen : public ScreenBase, public TableHost, public IStageFlow {
 public:
-    /// Seconds of real time between the end of a stage and the next one,
-    /// while there is no game-over popup to wait for.
-    static constexpr double NEXT_STAGE_DELAY = 2;
     static constexpr int EXIT_QUESTION_SIZE = 45;
 
     // Set in the scene.
@@ -93,7 +89,13 @@ public:
     void SetActiveInventory(bool check);
     void SetUpGame(bool menu);
     void ReviveStage();
-    void RefreshNumber();
+    void RefreshNumber() override;
+
+    // What the end of a stage asks of the screen.
+    void NextStage() override;
+    void Retry() override;
+    void BackToMenu() override { BackMainMenu(); }
+    void Revive() override { ReviveStage(); }
 
     // The table's host.
     bool InMenu() const override { return checkmenu; }
@@ -118,7 +120,7 @@ protected:
 
 private:
     engine::Routine ReturnTrailLater(engine::Ref<TrailSetting> trail);
-    engine::Routine NextStageLater();
+    bool StageEndOpen() const;
     /// After sign-in: score table, the stage in menu mode, counters, the
     /// menu, the music; then the base start step.
     void OnLoginFinished();
@@ -135,7 +137,6 @@ private:
     /// Logs a missing scene piece once per piece.
     void WarnMissing(const std::string& what);
 
-    engine::RoutineHandle _nextStage;
     std::set<std::string> _warned;
     engine::Ref<MenuSelector> _menuFocus;
     bool _isAndroidTv = false;

@@ -10,7 +10,7 @@
 #include "devtools/DevFlags.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "screens/AdsManager.h"
+#include "meta/AdsManager.h"
 #include "server/RequestManager.h"
 #include "server/WireRecords.h"
 

@@ -31,6 +31,17 @@ void MenuSelector::SetLink(Enum::SelectDirection direction, MenuSelector* select
     Link.push_back({direction, selector});
 }
 
+void MenuSelector::AddLink(Enum::SelectDirection direction, MenuSelector* selector) {
+    Link.push_back({direction, selector});
+}
+
+MenuSelector* MenuSelector::Neighbour(Enum::SelectDirection direction) const {
+    for (const auto& link : Link)
+        if (link.Direction == direction)
+            if (auto* s = link.Selector.Get(); s && s->Owner().ActiveInHierarchy()) return s;
+    return nullptr;
+}
+
 MenuSelector* MenuSelector::GetLink(Enum::SelectDirection direction) const {
     for (const auto& link : Link)
         if (link.Direction == direction) return link.Selector.Get();
@@ -65,7 +76,7 @@ void MenuSelector::OnUpdate() {
 
 engine::Routine MenuSelector::MoveAtEndOfFrame(Enum::SelectDirection direction) {
     co_await engine::EndOfFrame{};
-    auto* next = GetLink(direction);
+    auto* next = Neighbour(direction);
     if (!next) co_return;
     // The neighbour first, so that there is never a moment with no selection.
     next->SetSelect(true, true);

@@ -59,7 +59,15 @@ public:
     void SetSelect(bool isSelect, bool invokeOnSelect);
     /// The neighbour of one direction (nullptr: none).
     void SetLink(Enum::SelectDirection direction, MenuSelector* selector);
+    /// A further neighbour the same way, for controls that stand in one place
+    /// by turns (Next after a win, Retry after a loss): a move goes to the
+    /// first of them that is shown.
+    void AddLink(Enum::SelectDirection direction, MenuSelector* selector);
     MenuSelector* GetLink(Enum::SelectDirection direction) const;
+    /// Where a move that way goes: the first neighbour of that direction
+    /// whose control is shown; null when none is (a hidden control never
+    /// takes the focus).
+    MenuSelector* Neighbour(Enum::SelectDirection direction) const;
     /// The highlight object is active in the scene.
     bool IsSelectActive() const;
     engine::Button* GetClickButton() const { return ClickAction.Get(); }

@@ -3,6 +3,10 @@
 // the menu's panels, and the Escape key's rules.
 #include "GameHarness.h"
 
+#include "core/Manager.h"
+#include "data/DataSelf.h"
+#include "meta/PopupGameOver.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
@@ -12,7 +16,6 @@
 #include "popups/PopupNotification.h"
 #include "popups/PopupManager.h"
 #include "popups/PopupPauseGame.h"
-#include "core/Manager.h"
 #include "screens/GameScreen.h"
 #include "ui/DefaultSelector.h"
 #include "ui/MenuSelector.h"
@@ -239,13 +242,47 @@ TEST_F(GameFlowTest, EveryFocusableControlOfEveryPanelAndPopupIsReachableFromIts
             while (!todo.empty()) {
                 auto* s = todo.back();
                 todo.pop_back();
-                for (auto d : {Enum::SelectDirection::Left, Enum::SelectDirection::Right, Enum::SelectDirection::Up,
-                               Enum::SelectDirection::Down})
-                    if (auto* next = s->GetLink(d); next && seen.insert(next).second) todo.push_back(next);
+                for (auto& link : s->Link)
+                    if (auto* next = link.Selector.Get(); next && seen.insert(next).second) todo.push_back(next);
             }
             for (auto* s : all) EXPECT_TRUE(seen.count(s)) << s->Owner().Path() << " cannot be reached";
             for (auto* s : all) EXPECT_TRUE(s->GetClickButton()) << s->Owner().Path() << " presses nothing";
         }
-    // The menu, its three panels and the eight shared popups.
-    EXPECT_GE(panels, 12);
+    // The menu, its three panels, the eight shared popups, the game-over
+    // popup and the advertisement card.
+    EXPECT_GE(panels, 14);
+}
+
+TEST_F(GameFlowTest, TheEndOfAStageOpensTheGameOverPopupWhoseNextRetryAndMenuLeadOn) {
+    h.PressKey(Key::Return);
+    ASSERT_TRUE(h.RunUntil([&] { return Playing(); }, 5));
+    auto* over = Manager::GetInstance()->Popup->GameOver();
+    ASSERT_NE(over, nullptr);
+    auto* user = DataSelf::GetInstance()->User();
+    const int stage = user->CurrentStage;
+    struct Case {
+        const char* name;
+        bool won;
+        std::function<engine::SceneObject*()> button;
+        int stageAfter;
+        const char* screenAfter;
+    } cases[] = {
+        {"a win, then Next", true, [&] { return over->NextButton.Get(); }, stage + 1, "playing"},
+        {"a loss, then Retry", false, [&] { return over->RetryButton.Get(); }, stage + 1, "playing"},
+        {"a loss, then Menu", false, [&] { return &over->CloseButton->Owner(); }, stage + 1, "menu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // As the stage rules end a stage.
+        screen->GameOver(c.won, 5000, 40);
+        ASSERT_TRUE(h.RunUntil([&] { return h.Screen() == "gameover" && over->IsSettled() && Settled(); }, 10));
+        EXPECT_EQ(OpenPopups().back(), "PopupGameOver");
+        auto* button = c.button();
+        ASSERT_TRUE(button && button->ActiveInHierarchy());
+        ASSERT_TRUE(h.Click(button->Path()));
+        ASSERT_TRUE(h.RunUntil([&] { return h.Screen() == c.screenAfter && OpenPopups().empty() && Settled(); }, 5));
+        EXPECT_EQ(user->CurrentStage, c.stageAfter);
+        EXPECT_EQ(static_cast<int>(screen->StageSettings->_stageNow), c.stageAfter) << "the stage set up is the player's";
+        EXPECT_EQ(screen->checkmenu, std::string(c.screenAfter) == "menu");
+    }
 }

@@ -28,6 +28,7 @@ GameHarness::GameHarness(HarnessOptions options) : _options(std::move(options)) 
     _device->NavigationKeys = true;
     _analytics = std::make_shared<engine::ScriptedAnalyticsService>();
     _games = std::make_shared<engine::ScriptedGameServices>();
+    _ads = std::make_shared<engine::ScriptedAdsService>();
 }
 
 GameHarness::~GameHarness() {
@@ -48,6 +49,7 @@ void GameHarness::Boot() {
     o.Device = _device;
     o.Analytics = _analytics;
     if (!_options.RealServices) o.Games = _games;
+    if (!_options.RealServices && !_options.ConfiguredAds) o.Ads = _ads;
     if (!_options.RealServices) o.MakeHttp = [this](engine::MainThreadQueue& queue) {
         _http = std::make_shared<engine::ScriptedHttpClient>(queue);
         if (_options.ScriptHttp) _options.ScriptHttp(*_http);

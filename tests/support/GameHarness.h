@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/net/ScriptedHttpClient.h"
+#include "engine/services/AdsService.h"
 #include "engine/services/AnalyticsService.h"
 #include "engine/services/Device.h"
 
@@ -38,6 +39,9 @@ struct HarnessOptions {
     /// popups themselves.
     bool PlayPrompts = true;
     bool ConsentAnswer = true;
+    /// The ads back end the configuration names (simulated, off, fail)
+    /// instead of the scripted one.
+    bool ConfiguredAds = false;
 };
 
 class GameHarness {
@@ -85,11 +89,16 @@ public:
     engine::ScriptedDevice& Device() { return *_device; }
     engine::ScriptedAnalyticsService& Analytics() { return *_analytics; }
     engine::ScriptedGameServices& Games() { return *_games; }
+    /// The scripted ads back end (kept across Restart; unused with RealServices).
+    engine::ScriptedAdsService& Ads() { return *_ads; }
     /// The scripted HTTP client of the current run (after Boot).
     engine::ScriptedHttpClient& Http() { return *_http; }
     const std::filesystem::path& DataDir() const { return _dataDir; }
     /// What PlayPrompts answered, in order: "Info:<key text>" or "Consent".
     const std::vector<std::string>& PromptsPlayed() const { return _promptsPlayed; }
+    /// Turns PlayPrompts on or off from the next frame on (a test that lets
+    /// the sign-in be played and then drives the popups itself).
+    void SetPlayPrompts(bool on) { _options.PlayPrompts = on; }
 
 private:
     void Frame();
@@ -101,6 +110,7 @@ private:
     std::shared_ptr<engine::ScriptedDevice> _device;
     std::shared_ptr<engine::ScriptedAnalyticsService> _analytics;
     std::shared_ptr<engine::ScriptedGameServices> _games;
+    std::shared_ptr<engine::ScriptedAdsService> _ads;
     std::shared_ptr<engine::ScriptedHttpClient> _http;
     std::unique_ptr<GameRun> _run;
     std::vector<std::string> _promptsPlayed;

@@ -24,7 +24,10 @@
 #include "popups/PopupPauseGame.h"
 #include "popups/PopupRate.h"
 #include "popups/PopupSelection.h"
-#include "popups/BonusPrizeSettings.h"
+#include "data/DataStatic.h"
+#include "meta/BonusPrizeBox.h"
+#include "meta/BonusPrizeSettings.h"
+#include "meta/PopupGameOver.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,19 @@ std::vector<Use> Uses() {
                     }});
     uses.push_back({"Pause", [](PopupManager& p) -> PopupBase* { return p.Pause(); }});
     uses.push_back({"Bonus", [](PopupManager& p) -> PopupBase* { return p.Bonus(); }});
+    // Three boxes open with the widest amounts of a late stage.
+    uses.push_back({"Bonus opened", [](PopupManager& p) -> PopupBase* {
+        p.Bonus()->SetBonusPrize(1000);
+        for (int i = 0; i < 3; ++i) p.Bonus()->BonusPrizeBox[static_cast<std::size_t>(i)]->OpenBox();
+        return p.Bonus();
+    }});
+    // With game services, so the offer's two faces show.
+    for (bool win : {true, false})
+        uses.push_back({win ? "GameOver win" : "GameOver loss", [win](PopupManager& p) -> PopupBase* {
+            DataStatic::GetInstance()->IsPlayServicesAvailable = true;
+            p.GameOver()->Show(win, 9876543, 123456);
+            return p.GameOver();
+        }});
     uses.push_back({"Rate", [](PopupManager& p) -> PopupBase* { return p.Rate(); }});
     uses.push_back({"Consent", [](PopupManager& p) -> PopupBase* { return p.Consent(); }});
     return uses;

@@ -47,6 +47,9 @@ TEST(SettingsTest, BadFilesNameTheFileTheKeyAndWhatWasExpected) {
         {R"({"GAME_ID": 12})", "key \"GAME_ID\": expected a text, got an integer"},
         {R"({"gameServices": "cloud"})", "key \"gameServices\": expected one of \"local\", \"none\", got \"cloud\""},
         {R"({"TIMEOUT": 3})", "key \"TIMEOUT\": no such setting"},
+        {R"({"ads": "test"})", "key \"ads\": expected one of \"simulated\", \"off\", \"fail\", got \"test\""},
+        {R"({"STORE_PAGE_URL": "http://tambrell.example"})",
+         "key \"STORE_PAGE_URL\": expected an https:// address, got \"http://tambrell.example\""},
     };
     for (auto& c : cases) {
         auto file = Write("tambrell-bad.json", c.text);

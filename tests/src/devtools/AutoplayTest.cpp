@@ -128,7 +128,8 @@ TEST_F(AutoplayGameTest, ASkilledBotShootsPerfectShotsThroughTheScreen) {
     AttachBot();
     const int before = PerfectLaunches();
     ASSERT_TRUE(harness->RunUntil([&] { return bot->Shots() >= 3; }, 120));
-    harness->RunFrames(3);
+    // A launch is graded as the ball leaves, a moment after the press.
+    harness->RunUntil([&] { return PerfectLaunches() - before >= bot->Shots(); }, 3);
     EXPECT_EQ(PerfectLaunches() - before, bot->Shots());
 }
 

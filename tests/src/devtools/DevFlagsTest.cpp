@@ -10,7 +10,8 @@ TEST(DevFlagsTest, PopupAndLanguageNames) {
     const Case popups[] = {{"Info", "PopupInfo"},         {"popupinfo", "PopupInfo"},
                            {"pause", "PopupPauseGame"},   {"PauseGame", "PopupPauseGame"},
                            {"bonus", "BonusPrizeSettings"}, {"BonusPrizeSettings", "BonusPrizeSettings"},
-                           {"CONSENT", "PopupConsent"},   {"nope", ""}, {"", ""}};
+                           {"CONSENT", "PopupConsent"},   {"gameover", "PopupGameOver"},
+                           {"ad", "SimulatedAdvertisement"}, {"nope", ""}, {"", ""}};
     for (auto& c : popups) EXPECT_EQ(DevFlags::PopupKey(c.given), c.key) << c.given;
     EXPECT_EQ(DevFlags::LanguageName("id"), "Indonesian");
     EXPECT_EQ(DevFlags::LanguageName("EN"), "English");

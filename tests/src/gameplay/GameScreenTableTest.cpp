@@ -1,7 +1,7 @@
-// The game screen's part in play: after sign-in the player's stage is set up
-// in play mode; the end of a stage settles dollars and the next stage on the
-// player record and starts the next stage; launcher points, pooled objects
-// handed back, and the hit flash.
+// The game screen's part in play: after sign-in and Play the player's stage
+// is in play mode; launcher points, pooled objects handed back, and the hit
+// flash. (The end of a stage goes to the game-over popup: tests/e2e and
+// tests/src/meta.)
 #include "TableFixture.h"
 
 #include "core/Manager.h"
@@ -26,12 +26,6 @@ using tambrell::test::TableFixture;
 
 namespace {
 
-UserData Stored() {
-    auto stored = Manager::GetInstance()->PlayerPref->LoadTable<UserData>();
-    EXPECT_TRUE(stored.has_value());
-    return stored.value_or(UserData{});
-}
-
 template <class T> bool Handed(const BasePooler<T>& pool, const T* item) {
     const auto& used = pool.GetAllUsedObjects();
     return std::any_of(used.begin(), used.end(), [&](const engine::Ref<T>& r) { return r.Get() == item; });
@@ -48,46 +42,6 @@ TEST(GameScreenTable, AfterSignInThePlayersStageIsInPlay) {
     EXPECT_EQ(t.Stage->MainGameUI.StageText->text, "STAGE 1");
     EXPECT_GT(t.Stage->Stage.MaxScore, 0);
     EXPECT_TRUE(t.Stage->BallPower->ButtonMainGame.SetPositionButton->ActiveSelf()) << "play mode: positioning shown";
-}
-
-TEST(GameScreenTable, AWinPaysAndAdvancesALossRetriesAndTheNextStageFollows) {
-    TableFixture t;
-    auto& user = t.User();
-    user.CurrentStage = 41;
-    user.UserTotalDollar = 100;
-    t.Stage->SetStage(41, false);
-    struct Case {
-        bool won;
-        int dollars;
-        int stageAfter, dollarsAfter;
-        const char* line;
-    } cases[] = {
-        {true, 108, 42, 208, "stage 41 won, score 5000, dollars 108"},
-        {false, 30, 42, 208, "stage 42 lost, score 5000, dollars 30"},
-    };
-    int won = 0, lost = 0;
-    for (auto& c : cases) {
-        engine::LogCapture log;
-        t.Screen->GameOver(c.won, 5000, c.dollars);
-        (c.won ? won : lost) += 1;
-        EXPECT_TRUE(log.Contains(c.line)) << log.All();
-        EXPECT_EQ(t.Screen->StagesWon(), won);
-        EXPECT_EQ(t.Screen->StagesLost(), lost);
-        EXPECT_EQ(user.CurrentStage, c.stageAfter);
-        EXPECT_EQ(user.UserTotalDollar, c.dollarsAfter);
-        UserData stored = Stored();
-        EXPECT_EQ(stored.CurrentStage, c.stageAfter) << "stored at once";
-        EXPECT_EQ(stored.UserTotalDollar, c.dollarsAfter);
-
-        // The next stage starts about 2 s of real time later, even paused.
-        t.Stage->SetPauseGame(true);
-        t.Stage->_isOver = true;
-        double start = t.Engine().GetTime().UnscaledTime();
-        ASSERT_TRUE(t.RunUntil([&] { return !t.Stage->_isOver; }, 5));
-        EXPECT_NEAR(t.Engine().GetTime().UnscaledTime() - start, 2, 0.1);
-        EXPECT_EQ(t.Stage->_stageNow, c.stageAfter);
-        EXPECT_EQ(t.Engine().GetTime().TimeScale(), 1) << "a new stage runs at normal speed";
-    }
 }
 
 TEST(GameScreenTable, LauncherPointsAreAddedWithoutAFloatingLabel) {

@@ -273,15 +273,37 @@ TEST(PopupSignInTest, TheConsentAnswerIsStoredAndApplied) {
     }
 }
 
-TEST_F(PopupTest, RatingMarksThePlayerAndOpensTheStorePageEvenWhenItCannotOpen) {
-    h.Device().OpenUrlSucceeds = false;
+TEST_F(PopupTest, RatingMarksThePlayerAndOpensTheGamesPageOrThanksThem) {
+    // A desktop has no store app: the configured page, or a thank-you when
+    // there is none or it cannot be opened. The player is marked either way.
+    struct Case {
+        std::string url;
+        bool opens;
+        bool thanks;
+    };
+    const std::string page = "https://tambrell.example/game";
+    const Case cases[] = {{page, true, false}, {page, false, true}, {"", true, true}};
+    std::string savedUrl = Const::STORE_PAGE_URL;
     PopupRate* rate = Popups().Rate();
-    rate->Show();
-    ASSERT_TRUE(h.RunUntil(Idle, 2));
-    ASSERT_TRUE(h.Click(rate->Owner().Path() + "/Content/RateButton"));
-    EXPECT_FALSE(rate->IsPopupActive());
-    EXPECT_TRUE(DataSelf::GetInstance()->User()->IsAlreadyRate);
-    EXPECT_EQ(h.Device().OpenedUrls, std::vector<std::string>{"market://details?id=com.tambrell.game"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url + (c.opens ? " opens" : " cannot open"));
+        Const::STORE_PAGE_URL = c.url;
+        h.Device().OpenUrlSucceeds = c.opens;
+        h.Device().OpenedUrls.clear();
+        DataSelf::GetInstance()->User()->IsAlreadyRate = false;
+        rate->Show();
+        ASSERT_TRUE(h.RunUntil(Idle, 2));
+        ASSERT_TRUE(h.Click(rate->Owner().Path() + "/Content/RateButton"));
+        EXPECT_FALSE(rate->IsPopupActive());
+        EXPECT_TRUE(DataSelf::GetInstance()->User()->IsAlreadyRate);
+        EXPECT_EQ(h.Device().OpenedUrls, c.url.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.url});
+        auto* info = Popups().Canvas()->Find("PopupInfo")->GetComponent<PopupInfo>();
+        EXPECT_EQ(info->IsPopupActive(), c.thanks);
+        if (c.thanks) EXPECT_EQ(info->TitleText->Key, "PopupTitle/Rate/Thanks");
+        PopupBase::HideAllActivePopup();
+        ASSERT_TRUE(h.RunUntil(Idle, 2));
+    }
+    Const::STORE_PAGE_URL = savedUrl;
 
     ASSERT_TRUE(h.RunUntil(Idle, 2));
     rate->Show();
