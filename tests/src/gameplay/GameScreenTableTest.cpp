@@ -79,6 +79,10 @@ TEST(GameScreenTable, AWinPaysAndAdvancesALossRetriesAndTheNextStageFollows) {
         EXPECT_EQ(stored.CurrentStage, c.stageAfter) << "stored at once";
         EXPECT_EQ(stored.UserTotalDollar, c.dollarsAfter);
 
+        // The last stage was placed: its start line went with positioning.
+        t.Power->FinishSetPositionBall();
+        ASSERT_FALSE(t.Power->LinePosition->ActiveSelf());
+
         // The next stage starts about 2 s of real time later, even paused.
         t.Stage->SetPauseGame(true);
         t.Stage->_isOver = true;
@@ -87,6 +91,8 @@ TEST(GameScreenTable, AWinPaysAndAdvancesALossRetriesAndTheNextStageFollows) {
         EXPECT_NEAR(t.Engine().GetTime().UnscaledTime() - start, 2, 0.1);
         EXPECT_EQ(t.Stage->_stageNow, c.stageAfter);
         EXPECT_EQ(t.Engine().GetTime().TimeScale(), 1) << "a new stage runs at normal speed";
+        EXPECT_TRUE(t.Power->LinePosition->ActiveSelf()) << "the new stage is placed along its start line";
+        EXPECT_FALSE(t.Power->_finishSetPosition);
     }
 }
 
