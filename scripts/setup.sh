@@ -7,7 +7,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git
   # engine libraries
-  libsdl2-dev libsdl2-mixer-dev libvorbis-dev libsdl2-ttf-dev libgles-dev libgl-dev
+  libsdl2-dev libsdl2-mixer-dev libvorbis-dev libsdl2-ttf-dev libgles-dev libgl-dev libx11-dev
   libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev libglm-dev libstb-dev
   libssl-dev libbullet-dev libcurl4-openssl-dev libsqlite3-dev sqlite3
   # the development server (HTTPS)
@@ -16,6 +16,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # window tests run under a virtual X server
   xvfb xauth
+  # the installed desktop entry and metainfo are checked by their validators
+  desktop-file-utils appstream
   # fonts shipped with the game (copied into assets/fonts)
   fonts-crosextra-carlito fonts-liberation2 fonts-comfortaa
   # asset generators in tools/ (tables, icon)

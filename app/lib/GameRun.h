@@ -103,6 +103,7 @@ private:
     engine::Ref<Autoplay> _bot;
     long long _frames = 0;
     int _errorsAtStart = 0;
+    bool _television = false;
 };
 
 } // namespace tambrell

@@ -2,6 +2,7 @@
 // game, its tests and a developer watching its requests.
 #include "app/tambrell-devserver/DevServer.h"
 #include "app/tambrell-devserver/DevServerConfig.h"
+#include "engine/core/DataPaths.h"
 #include "engine/core/Log.h"
 
 #include <CLI/CLI.hpp>
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
     app.footer(FOOTER);
     app.set_version_flag("--version", "tambrell-devserver 0.1.0");
 
-    std::string configFile = std::string(TAMBRELL_SOURCE_DIR) + "/config/devserver.json";
+    std::string configFile = (engine::DataPaths::Config() / "devserver.json").string();
     std::string dataDir;
     std::string bind = "127.0.0.1";
     int port = 8443;
