@@ -92,6 +92,7 @@ void GameRun::Start() {
     config.FixedFrameTime = _options.Dt;
     config.Seed = _options.Seed;
     config.AssetRoot = engine::DataPaths::Assets();
+    engine::Log::Debug("shipped data from {}", engine::DataPaths::Shipped().string());
     bool tv = _options.Television || settings.Bool("television");
     _television = tv;
     config.Television = tv;
