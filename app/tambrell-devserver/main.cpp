@@ -51,12 +51,7 @@ constexpr const char* FOOTER =
     "  tambrell-devserver --config config/devserver.json --port 8443 --log-level debug\n";
 
 std::filesystem::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        return std::filesystem::path(xdg) / "tambrell-devserver";
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::filesystem::path(home) / ".local/share/tambrell-devserver";
-    }
+    if (auto home = engine::DataPaths::DataHome(); !home.empty()) return home / "tambrell-devserver";
     return "tambrell-devserver-data";
 }
 
