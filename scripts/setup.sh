@@ -7,7 +7,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git
   # engine libraries
-  libsdl2-dev libsdl2-mixer-dev libvorbis-dev libsdl2-ttf-dev libgles-dev libgl-dev
+  libsdl2-dev libsdl2-mixer-dev libvorbis-dev libsdl2-ttf-dev libgles-dev libgl-dev libx11-dev
   libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev libglm-dev libstb-dev
   libssl-dev libbullet-dev libcurl4-openssl-dev libsqlite3-dev sqlite3
   # the development server (HTTPS)
@@ -18,6 +18,8 @@ PACKAGES=(
   xvfb xauth
   # the keyboard window test types into the real window through the X server
   xdotool x11-apps
+  # the installed desktop entry and metainfo are checked by their validators
+  desktop-file-utils appstream
   # fonts shipped with the game (copied into assets/fonts)
   fonts-crosextra-carlito fonts-liberation2 fonts-comfortaa
   # asset generators in tools/ (tables, icon)

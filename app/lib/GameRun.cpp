@@ -1,5 +1,7 @@
 #include "app/lib/GameRun.h"
 
+#include "app/lib/WindowMemory.h"
+
 #include "content/Content.h"
 #include "core/Const.h"
 #include "core/Manager.h"
@@ -16,14 +18,25 @@
 #include "screens/GameScreen.h"
 #include "popups/PopupBase.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/DataPaths.h"
 #include "engine/net/CurlHttpClient.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 
 namespace tambrell {
+namespace {
+
+/// The first window's height at most, as a share of the display's usable height.
+constexpr float FIRST_WINDOW_HEIGHT_SHARE = 0.9f;
+
+/// Portrait and television windows are remembered apart.
+const char* WindowShape(bool television) { return television ? "television" : "portrait"; }
+
+} // namespace
 
 GameRun::GameRun(RunOptions options) : _options(std::move(options)) {}
 
@@ -35,9 +48,7 @@ GameRun::~GameRun() {
 }
 
 std::filesystem::path GameRun::DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "tambrell";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "tambrell";
+    if (auto home = engine::DataPaths::DataHome(); !home.empty()) return home / "tambrell";
     return std::filesystem::current_path() / "tambrell-data";
 }
 
@@ -45,7 +56,7 @@ std::filesystem::path GameRun::ResolveDataDir(const RunOptions& options) {
     if (!options.DataDir.empty()) return options.DataDir;
     Settings settings;
     try {
-        settings.Layer(Settings::DefaultFile());
+        settings.LayerShipped();
         for (auto& f : options.ConfigFiles) settings.Layer(f);
     } catch (const SettingsError& e) {
         throw StartupError(e.what());
@@ -56,7 +67,7 @@ std::filesystem::path GameRun::ResolveDataDir(const RunOptions& options) {
 void GameRun::Start() {
     Settings settings;
     try {
-        settings.Layer(Settings::DefaultFile());
+        settings.LayerShipped();
         for (auto& f : _options.ConfigFiles) settings.Layer(f);
         if (settings.Text("GAME_SECRET").empty())
             throw SettingsError("key \"GAME_SECRET\": expected the local store's pass phrase, got an empty text");
@@ -85,8 +96,10 @@ void GameRun::Start() {
     config.Headless = _options.Headless;
     config.FixedFrameTime = _options.Dt;
     config.Seed = _options.Seed;
-    config.AssetRoot = std::filesystem::path(TAMBRELL_SOURCE_DIR) / "assets";
+    config.AssetRoot = engine::DataPaths::Assets();
+    engine::Log::Debug("shipped data from {}", engine::DataPaths::Shipped().string());
     bool tv = _options.Television || settings.Bool("television");
+    _television = tv;
     config.Television = tv;
     if (tv) {
         config.WindowWidth = 960;
@@ -95,6 +108,15 @@ void GameRun::Start() {
     if (_options.WindowWidth > 0 && _options.WindowHeight > 0) {
         config.WindowWidth = _options.WindowWidth;
         config.WindowHeight = _options.WindowHeight;
+    } else if (!_options.Headless) {
+        // The first window fits the screen; later ones open where the last
+        // one was left, within the screen.
+        config.Placement.FitHeightShare = FIRST_WINDOW_HEIGHT_SHARE;
+        if (auto kept = WindowMemory::Load(_dataDir, WindowShape(tv))) {
+            config.WindowWidth = kept->Width;
+            config.WindowHeight = kept->Height;
+            config.Placement = {kept->X, kept->Y, 1.0f};
+        }
     }
     SingletonBase::ResetForNewRun();
     DevFlags::SetStartStage(_options.StartStage);
@@ -137,6 +159,9 @@ void GameRun::Start() {
     if (!_options.Headless) {
         try {
             _engine->OpenWindow();
+        } catch (const engine::NoDisplayError& e) {
+            throw StartupError("there is no display to show a window on: " + std::string(e.what()) +
+                               "; run with --headless to play without a window");
         } catch (const std::exception& e) {
             throw StartupError(e.what());
         }
@@ -187,6 +212,9 @@ int GameRun::RunToEnd() {
         if (!_engine->GetRenderer()->SaveScreenshot(_options.ScreenshotFile)) code = 1;
     }
     auto report = Report(); // before teardown: the active scene is still there
+    // A size asked for on the command line is a one-off, not the player's.
+    if (auto* window = _engine->GetWindow(); window && !(_options.WindowWidth > 0 && _options.WindowHeight > 0))
+        WindowMemory::Save(_dataDir, WindowShape(_television), window->Geometry());
     _engine->Shutdown();
     if (!_options.ReportFile.empty()) {
         std::ofstream out(_options.ReportFile);

@@ -106,6 +106,7 @@ private:
     /// The game screen's state at the last frame it was up.
     std::string _lastScreen = "loading";
     int _errorsAtStart = 0;
+    bool _television = false;
 };
 
 } // namespace tambrell

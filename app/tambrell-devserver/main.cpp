@@ -2,6 +2,7 @@
 // game, its tests and a developer watching its requests.
 #include "app/tambrell-devserver/DevServer.h"
 #include "app/tambrell-devserver/DevServerConfig.h"
+#include "engine/core/DataPaths.h"
 #include "engine/core/Log.h"
 
 #include <CLI/CLI.hpp>
@@ -50,12 +51,7 @@ constexpr const char* FOOTER =
     "  tambrell-devserver --config config/devserver.json --port 8443 --log-level debug\n";
 
 std::filesystem::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        return std::filesystem::path(xdg) / "tambrell-devserver";
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::filesystem::path(home) / ".local/share/tambrell-devserver";
-    }
+    if (auto home = engine::DataPaths::DataHome(); !home.empty()) return home / "tambrell-devserver";
     return "tambrell-devserver-data";
 }
 
@@ -66,7 +62,7 @@ int main(int argc, char** argv) {
     app.footer(FOOTER);
     app.set_version_flag("--version", "tambrell-devserver 0.1.0");
 
-    std::string configFile = std::string(TAMBRELL_SOURCE_DIR) + "/config/devserver.json";
+    std::string configFile = (engine::DataPaths::Config() / "devserver.json").string();
     std::string dataDir;
     std::string bind = "127.0.0.1";
     int port = 8443;

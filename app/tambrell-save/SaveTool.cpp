@@ -111,7 +111,7 @@ SaveTool::SaveTool(ToolOptions options, std::ostream& out, std::ostream& err)
 bool SaveTool::LoadSettings() {
     try {
         Settings settings;
-        settings.Layer(Settings::DefaultFile());
+        settings.LayerShipped();
         for (auto& file : _options.ConfigFiles) settings.Layer(file);
         _passPhrase = settings.Has("GAME_SECRET") ? settings.Text("GAME_SECRET") : std::string();
         if (_passPhrase.empty())
@@ -142,16 +142,18 @@ int SaveTool::Show(const std::optional<std::string>& key) {
     const StoredFile* source = view.Loadable();
     const bool nothingStored =
         view.Current.What == StoredFile::State::Missing && view.Backup.What == StoredFile::State::Missing;
-    // With one key the JSON alone goes to the output, ready to edit and put
-    // back; everything said about it goes to the error output.
-    std::ostream& say = key ? _err : _out;
+    // The output is JSON alone, so it can be piped (one record bare, ready to
+    // edit and put back; all of them as one object by key); everything said
+    // about it goes to the error output, the folder's names only on request.
+    std::ostream& say = _err;
     int code = 0;
 
-    if (!key) _out << "Data folder: " << view.Folder.string() << "\n";
+    if (_options.Verbose) say << "Data folder: " << view.Folder.string() << "\n";
     if (nothingStored) {
-        if (!key) _out << "Settings file: " << view.Current.Path.string() << " is not there: nothing is stored yet\n";
+        if (_options.Verbose)
+            say << "Settings file: " << view.Current.Path.string() << " is not there: nothing is stored yet\n";
     } else if (source == &view.Current) {
-        if (!key) _out << "Settings file: " << view.Current.Path.string() << "\n";
+        if (_options.Verbose) say << "Settings file: " << view.Current.Path.string() << "\n";
     } else {
         code = 1;
         say << "Settings file: " << view.Current.Path.string()
@@ -166,6 +168,7 @@ int SaveTool::Show(const std::optional<std::string>& key) {
         }
     }
 
+    auto all = nlohmann::ordered_json::object();
     for (const auto& name : RecordKeys()) {
         if (key && *key != name) continue;
         if (!source && !nothingStored) {
@@ -189,13 +192,14 @@ int SaveTool::Show(const std::optional<std::string>& key) {
             code = 1;
             continue;
         }
-        if (!key) _out << name << ":\n";
-        _out << HideSecrets(finding.PrettyJson) << "\n";
+        if (key) _out << HideSecrets(finding.PrettyJson) << "\n";
+        else all[name] = nlohmann::ordered_json::parse(HideSecrets(finding.PrettyJson));
         if (finding.Damaged()) {
             say << name << ": this record " << finding.Problem << "\n";
             code = 1;
         }
     }
+    if (!key) _out << all.dump(2) << "\n";
     return code;
 }
 

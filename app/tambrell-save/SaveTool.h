@@ -24,14 +24,18 @@ struct ToolOptions {
     std::string DataDir;
     /// --config files laid over config/tambrell.json, in order.
     std::vector<std::string> ConfigFiles;
+    /// show: also name the data folder and the settings file (on the error
+    /// output, so the JSON on the output stays pure).
+    bool Verbose = false;
 };
 
 class SaveTool {
 public:
     SaveTool(ToolOptions options, std::ostream& out, std::ostream& err);
 
-    /// Both records deciphered as pretty JSON, each under its key. With a key,
-    /// only that record's JSON (to edit and hand back to Put).
+    /// Both records deciphered, as one JSON object by key (a record that is
+    /// not stored or cannot be read is left out and named on `err`). With a
+    /// key, only that record's JSON (to edit and hand back to Put).
     int Show(const std::optional<std::string>& key);
     /// Verifies the settings file, its backup and the records in both.
     int Check();

@@ -32,6 +32,7 @@ constexpr const char* DESCRIPTION =
 constexpr const char* FOOTER =
     "\nExamples:\n"
     "  tambrell-save check --data-dir ~/.local/share/tambrell\n"
+    "  tambrell-save show | python3 -m json.tool\n"
     "  tambrell-save show User > user.json     # edit user.json, then:\n"
     "  tambrell-save put User < user.json\n"
     "  echo -n '{\"a\":1}' | tambrell-save seal | tambrell-save open\n";
@@ -61,8 +62,10 @@ int main(int argc, char** argv) {
     std::string putKey;
     const std::vector<std::string> keys = {"User", "Device"};
 
-    auto* show = app.add_subcommand("show", "print the stored records deciphered, as JSON, each under its key");
+    auto* show = app.add_subcommand(
+        "show", "print the stored records deciphered, as one JSON object by key (only JSON on the output)");
     AddFolderOptions(*show, options);
+    show->add_flag("--verbose", options.Verbose, "also name the data folder and the settings file, on the error output");
     auto* showKeyOpt = show->add_option("KEY", showKey, "only this record, as bare JSON (to edit and put back)")
                            ->check(CLI::IsMember(keys));
 

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0001, 0.1));
     app.add_option("--seed", options.Seed, "seed of the game's random numbers");
     app.add_option("--data-dir", options.DataDir, "data folder (default $XDG_DATA_HOME/tambrell)");
-    app.add_option("--config", options.ConfigFiles, "a settings file laid over config/tambrell.json (repeatable)")
+    app.add_option("--config", options.ConfigFiles,
+                   "a settings file laid over the shipped and the user's settings (repeatable)")
         ->check(CLI::ExistingFile);
     app.add_flag("--tv", options.Television, "television mode: 16:9 window, remote-control navigation");
     app.add_option("--log-level", logLevel, "trace, debug, info, warning, error or off")
@@ -44,7 +45,9 @@ int main(int argc, char** argv) {
     auto* stageOpt = app.add_option("--stage", startStage,
                                     "development aid: play from stage N (sets the player's current stage)");
     std::string windowSize;
-    app.add_option("--window-size", windowSize, "window size in pixels as WIDTHxHEIGHT (default 540x960, 960x540 with --tv)");
+    app.add_option("--window-size", windowSize,
+                   "window size in pixels as WIDTHxHEIGHT, taken as given (default 540x960, 960x540 with --tv, fitted "
+                   "to the screen or as last left)");
     app.add_flag("--autoplay", options.Autoplay,
                  "development aid: a bot plays the table through touches and clicks (windowed or --headless)");
     app.add_option("--autoplay-skill", options.AutoplaySkill, "the bot's skill, 0 (wild) to 1 (true aim, perfect power); default 0.7")

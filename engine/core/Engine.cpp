@@ -55,7 +55,7 @@ Engine* Engine::Current() { return g_current; }
 void Engine::OpenWindow() {
     if (_config.Headless) throw std::logic_error("a headless engine has no window");
     _window = std::make_unique<Window>();
-    _window->Open(_config.WindowTitle, _config.WindowWidth, _config.WindowHeight);
+    _window->Open(_config.WindowTitle, _config.WindowWidth, _config.WindowHeight, _config.Placement);
     _renderer = std::make_unique<Renderer>(*_window);
     _renderer3d = std::make_unique<Renderer3D>();
     SetVSyncCount(_vsync);

@@ -27,6 +27,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/routine/Scheduler.h"
+#include "engine/render/WindowFit.h"
 #include "engine/services/Platform.h"
 
 #include <filesystem>
@@ -54,6 +55,8 @@ struct EngineConfig {
     int WindowWidth = 540;
     int WindowHeight = 960;
     std::string WindowTitle = "Tambrell";
+    /// Where the window opens, and whether its size is fitted to the display.
+    WindowPlacement Placement;
     bool Television = false;
 };
 

@@ -85,10 +85,10 @@ void Input::BeginFrame() {
         _touches.clear();
 
     bool began = false, ended = false, moved = false;
-    Vec2 pos = _lastPointer;
+    Vec2 pos = _lastPointer, pressPos = _lastPointer;
     for (auto& e : _pointerEvents) {
         pos = e.pos;
-        if (e.type == DOWN && !_pointerHeld) { _pointerHeld = true; began = true; }
+        if (e.type == DOWN && !_pointerHeld) { _pointerHeld = true; began = true; pressPos = e.pos; }
         else if (e.type == UP && _pointerHeld) { _pointerHeld = false; ended = true; }
         else if (e.type == MOVE) moved = true;
     }
@@ -102,12 +102,16 @@ void Input::BeginFrame() {
         Touch t;
         t.Id = 0;
         t.Position = pos;
+        t.PressPosition = pressPos;
         t.Phase = ended ? TouchPhase::Ended : TouchPhase::Began;
         _touches.push_back(t);
         if (ended) _mouseUp[0] = true;
     } else if (ended) {
         _mouseUp[0] = true;
-        if (_touches.empty()) _touches.push_back(Touch{});
+        if (_touches.empty()) {
+            _touches.push_back(Touch{});
+            _touches[0].PressPosition = pos;
+        }
         _touches[0].Position = pos;
         _touches[0].DeltaPosition = delta;
         _touches[0].Phase = TouchPhase::Ended;

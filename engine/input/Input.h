@@ -38,6 +38,9 @@ struct Touch {
     /// Window pixels, origin at the lower left (as screen points of the cameras).
     Vec2 Position{0, 0};
     Vec2 DeltaPosition{0, 0};
+    /// Where the press began. A press and a quick move can arrive in one
+    /// frame, and then `Position` is already past what was pressed.
+    Vec2 PressPosition{0, 0};
     TouchPhase Phase = TouchPhase::Began;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/render/Font.h"
 
 #include "engine/assets/Asset.h"
+#include "engine/core/DataPaths.h"
 #include "engine/core/Log.h"
 
 #include <SDL2/SDL_ttf.h>
@@ -60,6 +61,8 @@ std::shared_ptr<Font> Font::FromAsset(const BinaryAsset& asset) {
     return FromFile(asset.FullPath);
 }
 
+std::string Font::DefaultPath() { return (DataPaths::Assets() / "fonts" / "LiberationSans-Regular.ttf").string(); }
+
 std::shared_ptr<Font> Font::Default() {
     static std::mutex mutex;
     static std::shared_ptr<Font> font;
@@ -68,7 +71,7 @@ std::shared_ptr<Font> Font::Default() {
     if (!tried) {
         tried = true;
         try {
-            font = FromFile(DEFAULT_PATH);
+            font = FromFile(DefaultPath());
         } catch (const FontError& e) {
             Log::Warning("no default font, labels without a font show no text: {}", e.what());
         }

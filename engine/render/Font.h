@@ -29,8 +29,8 @@ public:
 
 class Font {
 public:
-    /// The font labels use when they name none.
-    static constexpr const char* DEFAULT_PATH = TAMBRELL_SOURCE_DIR "/assets/fonts/LiberationSans-Regular.ttf";
+    /// The font labels use when they name none (in the shipped assets).
+    static std::string DefaultPath();
 
     /// Throws FontError naming the file when it cannot be read or is not a font.
     static std::shared_ptr<Font> FromFile(const std::filesystem::path& file);
@@ -39,7 +39,7 @@ public:
     /// From a "font" asset of the asset store.
     static std::shared_ptr<Font> FromAsset(const BinaryAsset& asset);
 
-    /// The font at DEFAULT_PATH, opened on first use and shared; empty (with
+    /// The font at DefaultPath(), opened on first use and shared; empty (with
     /// one logged warning) when it cannot be opened.
     static std::shared_ptr<Font> Default();
 

@@ -98,7 +98,7 @@ Renderer::Renderer(Window& window, const std::string& defaultFontPath) : _window
     gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
 
     _text = std::make_unique<TextRenderer>();
-    if (defaultFontPath == Font::DEFAULT_PATH) {
+    if (defaultFontPath == Font::DefaultPath()) {
         _defaultFont = Font::Default(); // warns itself when missing
     } else {
         try {

@@ -28,7 +28,7 @@ class Renderer {
 public:
     /// Labels without a font of their own use the font at `defaultFontPath`;
     /// when it cannot be opened they show nothing (with a logged warning).
-    explicit Renderer(Window& window, const std::string& defaultFontPath = Font::DEFAULT_PATH);
+    explicit Renderer(Window& window, const std::string& defaultFontPath = Font::DefaultPath());
     ~Renderer();
 
     Color ClearColor{0.05f, 0.05f, 0.08f, 1};

@@ -3,10 +3,13 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Gl.h"
+#include "engine/render/X11WindowManager.h"
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -45,6 +48,34 @@ bool TryContext(SDL_Window* w, bool es, void*& ctx) {
     return ctx != nullptr;
 }
 
+/// The real displays to try: X11, and Wayland where a compositor is named
+/// (without one, its library would print its own complaint on the way).
+std::string RealVideoDrivers() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return wayland && *wayland ? "x11,wayland" : "x11";
+}
+
+/// Why no real display could be used, for the one line the user sees.
+std::string NoDisplayReason() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool hasX = x && *x, hasWayland = wayland && *wayland;
+    if (!hasX && !hasWayland) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    std::string named = hasX ? std::string("DISPLAY=") + x : std::string();
+    if (hasWayland) named += (named.empty() ? "" : ", ") + std::string("WAYLAND_DISPLAY=") + wayland;
+    return "nothing answers at " + named + " (" + SDL_GetError() + ")";
+}
+
+std::vector<ScreenRect> UsableAreas() {
+    std::vector<ScreenRect> areas;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 || SDL_GetDisplayBounds(i, &r) == 0)
+            areas.push_back({r.x, r.y, r.w, r.h});
+    }
+    return areas;
+}
+
 } // namespace
 
 Window::~Window() {
@@ -53,12 +84,38 @@ Window::~Window() {
     if (_window || _context) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
 }
 
-void Window::Open(const std::string& title, int width, int height) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+void Window::Open(const std::string& title, int width, int height, const WindowPlacement& placement) {
+    // SDL's own variable, when set, is the user's choice and wins over the hint.
+    const bool driverNamed = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!driverNamed) SDL_SetHint(SDL_HINT_VIDEODRIVER, RealVideoDrivers().c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (driverNamed)
+            throw NoDisplayError(std::string("the video driver SDL_VIDEODRIVER=") + std::getenv("SDL_VIDEODRIVER") +
+                                 " cannot start (" + SDL_GetError() + ")");
+        throw NoDisplayError(NoDisplayReason());
+    }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     for (int i = 0; i < SDL_NumJoysticks(); ++i)
         if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
+
+    const auto areas = UsableAreas();
+    if (placement.FitHeightShare > 0 && !areas.empty()) {
+        ScreenRect fitted = FitSize(width, height, areas.front(), placement.FitHeightShare);
+        if (fitted.Width != width || fitted.Height != height)
+            Log::Info("window {}x{} fitted to {}x{} for a display of {}x{}", width, height, fitted.Width, fitted.Height,
+                      areas.front().Width, areas.front().Height);
+        width = fitted.Width;
+        height = fitted.Height;
+    }
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (placement.X && placement.Y) {
+        if (Reachable({*placement.X, *placement.Y, width, height}, areas)) {
+            x = *placement.X;
+            y = *placement.Y;
+        } else {
+            Log::Info("the remembered window place {},{} is off every display; centred instead", *placement.X, *placement.Y);
+        }
+    }
 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
@@ -69,7 +126,7 @@ void Window::Open(const std::string& title, int width, int height) {
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-        _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        _window = SDL_CreateWindow(title.c_str(), x, y, width, height,
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!_window) continue;
         if (TryContext(_window, es, _context)) {
@@ -86,7 +143,9 @@ void Window::Open(const std::string& title, int width, int height) {
     _glDescription = std::string(_es ? "OpenGL ES 3.0" : "OpenGL 3.3 core") + " (" +
                      reinterpret_cast<const char*>(gl::GetString(GL_VERSION)) + ", " +
                      reinterpret_cast<const char*>(gl::GetString(GL_RENDERER)) + ")";
-    Log::Info("window {}x{} with {}", width, height, _glDescription);
+    _fullscreenByHand = !HasWindowManager(_window);
+    Log::Info("window {}x{} with {} (video driver {}{})", width, height, _glDescription, SDL_GetCurrentVideoDriver(),
+              _fullscreenByHand ? ", no window manager" : "");
 }
 
 Window::Events Window::PumpEvents(Input& input) {
@@ -181,8 +240,37 @@ void Window::SetVSync(bool on) {
 }
 
 void Window::ToggleFullscreen() {
+    if (!_fullscreen) _windowed = Geometry();
     _fullscreen = !_fullscreen;
-    SDL_SetWindowFullscreen(_window, _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!_fullscreenByHand) {
+        SDL_SetWindowFullscreen(_window, _fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        return;
+    }
+    // SDL's request would change only its own idea of the size: the layout
+    // would be drawn for the display into the unchanged window.
+    if (_fullscreen) {
+        SDL_Rect display{0, 0, 0, 0};
+        int index = SDL_GetWindowDisplayIndex(_window);
+        if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) {
+            _fullscreen = false;
+            return;
+        }
+        SDL_SetWindowBordered(_window, SDL_FALSE);
+        SDL_SetWindowPosition(_window, display.x, display.y);
+        SDL_SetWindowSize(_window, display.w, display.h);
+    } else {
+        SDL_SetWindowBordered(_window, SDL_TRUE);
+        SDL_SetWindowSize(_window, _windowed.Width, _windowed.Height);
+        SDL_SetWindowPosition(_window, _windowed.X, _windowed.Y);
+    }
+}
+
+ScreenRect Window::Geometry() const {
+    if (_fullscreen) return _windowed;
+    ScreenRect r;
+    SDL_GetWindowPosition(_window, &r.X, &r.Y);
+    SDL_GetWindowSize(_window, &r.Width, &r.Height);
+    return r;
 }
 
 int Window::Width() const {

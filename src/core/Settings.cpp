@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include "core/Const.h"
+#include "engine/core/DataPaths.h"
 
 #include <fstream>
 
@@ -76,8 +77,21 @@ const std::vector<Settings::Key>& Settings::Keys() {
     return keys;
 }
 
-std::filesystem::path Settings::DefaultFile() {
-    return std::filesystem::path(TAMBRELL_SOURCE_DIR) / "config" / "tambrell.json";
+std::filesystem::path Settings::DefaultFile() { return engine::DataPaths::Config() / "tambrell.json"; }
+
+std::filesystem::path Settings::UserFile() {
+    auto home = engine::DataPaths::ConfigHome();
+    return home.empty() ? std::filesystem::path() : home / "tambrell" / "tambrell.json";
+}
+
+void Settings::LayerShipped() {
+    Layer(DefaultFile());
+    auto user = UserFile();
+    std::error_code ec;
+    // A folder or a broken link in its place is the player's mistake to hear
+    // about, so only "not there at all" skips it.
+    if (!user.empty() && std::filesystem::symlink_status(user, ec).type() != std::filesystem::file_type::not_found)
+        Layer(user);
 }
 
 void Settings::Layer(const std::filesystem::path& file) {

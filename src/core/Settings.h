@@ -1,6 +1,7 @@
 #pragma once
-// The build's configuration: config/tambrell.json, with files given by
-// --config layered over it (a layer holds only the keys it changes). Every
+// The build's configuration: the shipped config/tambrell.json, the user's
+// own $XDG_CONFIG_HOME/tambrell/tambrell.json over it when there is one, and
+// files given by --config over both (a layer holds only the keys it changes). Every
 // key is declared here with its type; an unknown key or a value of the wrong
 // type stops start-up with one line naming the file, the key and what was
 // expected.
@@ -35,6 +36,11 @@ public:
 
     /// The committed defaults: config/tambrell.json beside the assets.
     static std::filesystem::path DefaultFile();
+    /// The user's settings ($XDG_CONFIG_HOME/tambrell/tambrell.json, or
+    /// ~/.config/...); empty when there is no home to put it in.
+    static std::filesystem::path UserFile();
+    /// Lays DefaultFile(), then UserFile() when it is there. Throws SettingsError.
+    void LayerShipped();
 
     /// Reads `file` and lays it over what is loaded. Throws SettingsError.
     void Layer(const std::filesystem::path& file);

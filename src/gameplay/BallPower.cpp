@@ -147,6 +147,9 @@ void BallPower::SetToDefault(bool menu) {
     SetActive(TVController, !menu);
     SetActive(ButtonMainGame.SetDirectionButton, false);
     SetActive(ButtonMainGame.TriggerLaunch, false);
+    // Back to positioning in play: its guide comes back with it (the last
+    // stage's positioning hid it, and the hint asks for it).
+    if (!menu) SetActiveLine();
     _finishSetPosition = false;
     _finishSetDirection = false;
     _readySetPower = false;
@@ -322,8 +325,10 @@ void BallPower::OnUpdate() {
     engine::Ray ray = camera->ScreenPointToRay(touch);
     engine::QueryFilter filter;
     filter.IncludeTriggers = true;
+    const bool pressedOnBall = !_finishSetPosition && !_isHoldMainBall && PressedOnMainBall(*camera);
     if (!engine::PhysicsWorld::Of(engine).Raycast(ray.Origin, ray.Direction, hit, engine::PhysicsWorld::INFINITE_DISTANCE,
-                                                  filter))
+                                                  filter) &&
+        !pressedOnBall)
         return;
     if (_finishSetPosition) {
         if (!_finishSetDirection && hit.HitCollider && hit.HitCollider->CompareTag("HitPoint") && CheckingArea) {
@@ -335,10 +340,24 @@ void BallPower::OnUpdate() {
         }
         return;
     }
-    if ((hit.HitCollider && hit.HitCollider->CompareTag("MainBall")) || _isHoldMainBall) {
+    if ((hit.HitCollider && hit.HitCollider->CompareTag("MainBall")) || _isHoldMainBall || pressedOnBall) {
         _isHoldMainBall = true;
         SetPositionBall();
     }
+}
+
+bool BallPower::PressedOnMainBall(const engine::Camera& camera) {
+    // A fast drag is already past the ball when its first frame arrives: the
+    // grab is decided where the press began.
+    auto& touch = GetEngine().GetInput().GetTouch(0);
+    if (touch.Phase != engine::TouchPhase::Began) return false;
+    engine::Ray ray = camera.ScreenPointToRay(touch.PressPosition);
+    engine::RaycastHit pressed;
+    engine::QueryFilter filter;
+    filter.IncludeTriggers = true;
+    return engine::PhysicsWorld::Of(GetEngine())
+               .Raycast(ray.Origin, ray.Direction, pressed, engine::PhysicsWorld::INFINITE_DISTANCE, filter) &&
+           pressed.HitCollider && pressed.HitCollider->CompareTag("MainBall");
 }
 
 void BallPower::SetPositionBall() {

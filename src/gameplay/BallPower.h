@@ -18,6 +18,7 @@
 
 namespace engine {
 class Animator;
+class Camera;
 class Image;
 class LineRenderer;
 class Rigidbody;
@@ -136,6 +137,8 @@ private:
     engine::Routine ShootRoutine();
     /// The aim marker over the screen point of a world point.
     void MoveMarker(engine::Vec3 world);
+    /// True on the first frame of a touch whose press point is over the main ball.
+    bool PressedOnMainBall(const engine::Camera& camera);
     /// Logs a missing scene piece once per piece.
     void WarnMissing(const std::string& what);
 

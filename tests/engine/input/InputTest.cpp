@@ -56,13 +56,25 @@ TEST(InputTest, TouchZeroFollowsThePointerThroughItsPhases) {
     in.BeginFrame();
     EXPECT_EQ(in.GetTouch(0).Phase, TouchPhase::Moved);
     EXPECT_EQ(in.GetTouch(0).DeltaPosition, Vec2(5, 0));
+    EXPECT_EQ(in.GetTouch(0).PressPosition, Vec2(10, 20)) << "the press point stays through the drag";
     in.PointerUp({15, 22});
     in.BeginFrame();
     EXPECT_EQ(in.GetTouch(0).Phase, TouchPhase::Ended);
+    EXPECT_EQ(in.GetTouch(0).PressPosition, Vec2(10, 20));
     EXPECT_TRUE(in.GetMouseButtonUp(0));
     in.BeginFrame();
     EXPECT_EQ(in.TouchCount(), 0u);
     EXPECT_FALSE(in.GetMouseButton(0));
+
+    // A fast drag: the press and the first moves arrive before one frame.
+    in.PointerDown({100, 200});
+    in.PointerMove({160, 200});
+    in.PointerMove({240, 210});
+    in.BeginFrame();
+    ASSERT_EQ(in.TouchCount(), 1u);
+    EXPECT_EQ(in.GetTouch(0).Phase, TouchPhase::Began);
+    EXPECT_EQ(in.GetTouch(0).Position, Vec2(240, 210));
+    EXPECT_EQ(in.GetTouch(0).PressPosition, Vec2(100, 200));
 }
 
 TEST(InputTest, ArrowKeysDriveTheAxesOverThePad) {

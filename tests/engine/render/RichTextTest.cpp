@@ -93,7 +93,7 @@ TEST(RichTextTest, ParsesNestedUnclosedAndMalformedMarkup) {
 }
 
 TEST(RichTextTest, LayoutMeasuresOnlyTheVisibleText) {
-    auto font = Font::FromFile(Font::DEFAULT_PATH);
+    auto font = Font::FromFile(Font::DefaultPath());
     const std::string plain = "The quick brown fox jumps over the lazy dog, again and again, until the line breaks.";
     const std::string marked = "The <color=#ff0000>quick brown</color> fox <link=\"j\">jumps over</link> the "
                                "<color=#00000000>lazy dog, again and again, until the line breaks.</color>";

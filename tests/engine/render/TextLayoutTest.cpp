@@ -17,7 +17,7 @@ using namespace engine;
 namespace {
 
 std::shared_ptr<Font> Sans() {
-    static auto font = Font::FromFile(Font::DEFAULT_PATH);
+    static auto font = Font::FromFile(Font::DefaultPath());
     return font;
 }
 

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 
 using namespace tambrell;
 
@@ -68,4 +71,63 @@ TEST(SettingsTest, BadFilesNameTheFileTheKeyAndWhatWasExpected) {
         EXPECT_EQ(s.Bool("television"), before) << "a refused layer changes nothing";
     }
     EXPECT_THROW(Settings().Layer("/nonexistent/tambrell.json"), SettingsError);
+}
+
+TEST(SettingsTest, TheUsersOwnFileIsLaidOverTheShippedOne) {
+    // The user's folders come from the environment: each case sets it and the
+    // test puts it back.
+    struct Env {
+        std::string name;
+        std::optional<std::string> old;
+        explicit Env(std::string n) : name(std::move(n)) {
+            if (const char* v = std::getenv(name.c_str())) old = v;
+        }
+        void Set(const std::string& v) const { setenv(name.c_str(), v.c_str(), 1); }
+        ~Env() {
+            if (old) setenv(name.c_str(), old->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+    } xdg("XDG_CONFIG_HOME"), home("HOME");
+    auto root = std::filesystem::temp_directory_path() / "tambrell-settings-user";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "xdg" / "tambrell");
+    std::filesystem::create_directories(root / "home" / ".config" / "tambrell");
+    std::ofstream(root / "xdg" / "tambrell" / "tambrell.json") << R"({"television": true})";
+    std::ofstream(root / "home" / ".config" / "tambrell" / "tambrell.json") << R"({"ads": "test"})";
+    home.Set((root / "home").string());
+
+    struct Case {
+        std::string xdgValue;
+        std::filesystem::path file;
+        bool television;
+        std::string ads;
+    } cases[] = {
+        {(root / "xdg").string(), root / "xdg" / "tambrell" / "tambrell.json", true, "simulated"},
+        // A relative XDG path is ignored: ~/.config is used.
+        {"relative/xdg", root / "home" / ".config" / "tambrell" / "tambrell.json", false, "test"},
+        // No file of the user's: the shipped settings alone.
+        {(root / "empty").string(), root / "empty" / "tambrell" / "tambrell.json", false, "simulated"},
+    };
+    for (auto& c : cases) {
+        xdg.Set(c.xdgValue);
+        EXPECT_EQ(Settings::UserFile(), c.file) << c.xdgValue;
+        Settings s;
+        s.LayerShipped();
+        EXPECT_EQ(s.Bool("television"), c.television) << c.xdgValue;
+        EXPECT_EQ(s.Text("ads"), c.ads) << c.xdgValue;
+        EXPECT_EQ(s.Text("gameServices"), "local") << "the shipped keys stay under the user's";
+        EXPECT_EQ(s.Sources().size(), std::filesystem::exists(c.file) ? 2u : 1u);
+    }
+
+    // A bad file of the user's stops start-up naming it.
+    xdg.Set((root / "xdg").string());
+    std::ofstream(root / "xdg" / "tambrell" / "tambrell.json") << R"({"television": 1})";
+    try {
+        Settings().LayerShipped();
+        ADD_FAILURE() << "a bad user file was accepted";
+    } catch (const SettingsError& e) {
+        EXPECT_NE(std::string(e.what()).find((root / "xdg" / "tambrell" / "tambrell.json").string()), std::string::npos)
+            << e.what();
+    }
+    std::filesystem::remove_all(root);
 }

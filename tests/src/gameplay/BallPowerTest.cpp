@@ -127,6 +127,28 @@ TEST(Positioning, TheMainBallStaysOnTheStartLineByTouchAndByRemote) {
     t.RunFrames(2); // the frame of the release still reports the ended touch
     EXPECT_FALSE(t.Power->_isHoldMainBall);
 
+    // A fast drag: the press on the ball and the move away from it arrive
+    // in one frame; the ball is grabbed where the press began.
+    ball.SetPosition({0, 1, z});
+    t.PointerDown({0, 1, -12});
+    t.PointerMove({6, 1, -10});
+    t.RunFrames(1);
+    EXPECT_TRUE(t.Power->_isHoldMainBall);
+    t.PointerMove({-7, 1, -10});
+    t.RunFrames(1);
+    EXPECT_NEAR(ball.Position().x, -7, 0.05f);
+    t.PointerUp({-7, 1, -10});
+    t.RunFrames(2);
+    // ...and a fast one that began off the ball still grabs nothing.
+    t.PointerDown({8, 1, -12});
+    t.PointerMove({-4, 1, -12});
+    t.RunFrames(1);
+    t.PointerMove({-2, 1, -12});
+    t.RunFrames(1);
+    t.PointerUp({-2, 1, -12});
+    t.RunFrames(2);
+    EXPECT_NEAR(ball.Position().x, -7, 0.05f);
+
     // The remote moves 0.5 a step and stops at the limits.
     ball.SetPosition({0, 1, z});
     struct Case {

@@ -44,6 +44,17 @@ TEST(GameScreenTable, AfterSignInThePlayersStageIsInPlay) {
     EXPECT_TRUE(t.Stage->BallPower->ButtonMainGame.SetPositionButton->ActiveSelf()) << "play mode: positioning shown";
 }
 
+TEST(GameScreenTable, TheNextStageIsPlacedAlongItsStartLine) {
+    TableFixture t;
+    // The last stage was placed: its start line went with positioning.
+    t.Power->FinishSetPositionBall();
+    ASSERT_FALSE(t.Power->LinePosition->ActiveSelf());
+    t.Screen->NextStage();
+    EXPECT_TRUE(t.Power->LinePosition->ActiveSelf()) << "the new stage is placed along its start line";
+    EXPECT_FALSE(t.Power->_finishSetPosition);
+    EXPECT_FALSE(t.Screen->checkmenu);
+}
+
 TEST(GameScreenTable, LauncherPointsAreAddedWithoutAFloatingLabel) {
     TableFixture t;
     t.Stage->SetStageSettings(3, 100000, 1, 0, 0, 0, 0, 0, 0, 0, 1);

@@ -64,7 +64,6 @@ std::string DeviceJson() {
     device.BGM = 0.25f;
     return ToJsonText(device);
 }
-std::string Pretty(const std::string& json) { return Json::parse(json).dump(2); }
 
 /// Every file in the folder with its bytes; nothing when there is no folder.
 std::optional<std::map<std::string, std::string>> Snapshot(const fs::path& folder) {
@@ -253,10 +252,18 @@ TEST_F(SaveToolTest, PutStoresTheGameFormAndShowPrintsIt) {
     EXPECT_EQ(Encryption::Decrypt(entries.at("User"), _secret), UserJson());
     EXPECT_EQ(Encryption::Decrypt(entries.at("Device"), _secret), DeviceJson());
 
+    // Without a key: pure JSON, one object by key, that a pipe can read.
     auto show = Run(InFolder({"show"}));
     ASSERT_EQ(show.Code, 0) << show.Err;
-    EXPECT_NE(show.Out.find("User:\n" + Pretty(UserJson()) + "\n"), std::string::npos) << show.Out;
-    EXPECT_NE(show.Out.find("Device:\n" + Pretty(DeviceJson()) + "\n"), std::string::npos) << show.Out;
+    EXPECT_EQ(Json::parse(show.Out), Json({{"User", Json::parse(UserJson())}, {"Device", Json::parse(DeviceJson())}}))
+        << show.Out;
+    EXPECT_EQ(show.Err, "");
+    // --verbose names the folder and the file, on the error output only.
+    auto verbose = Run(InFolder({"show", "--verbose"}));
+    ASSERT_EQ(verbose.Code, 0) << verbose.Err;
+    EXPECT_EQ(verbose.Out, show.Out);
+    EXPECT_TRUE(HasLine(verbose.Err, "Data folder: ", _folder.string())) << verbose.Err;
+    EXPECT_TRUE(HasLine(verbose.Err, "Settings file: ", "settings.dat")) << verbose.Err;
 
     // The support round trip: one record out as bare JSON, edited, put back.
     auto one = Run(InFolder({"show", "User"}));
@@ -281,8 +288,9 @@ TEST_F(SaveToolTest, EmptyAndAbsentFolders) {
     fs::create_directories(_folder);
     auto show = Run(InFolder({"show"}));
     EXPECT_EQ(show.Code, 0);
-    EXPECT_TRUE(HasLine(show.Out, "User:", "no record stored")) << show.Out;
-    EXPECT_TRUE(HasLine(show.Out, "Device:", "no record stored")) << show.Out;
+    EXPECT_EQ(Json::parse(show.Out), Json::object()) << show.Out;
+    EXPECT_TRUE(HasLine(show.Err, "User:", "no record stored")) << show.Err;
+    EXPECT_TRUE(HasLine(show.Err, "Device:", "no record stored")) << show.Err;
     EXPECT_EQ(Run(InFolder({"check"})).Code, 0);
     EXPECT_EQ(Run(InFolder({"show", "User"})).Code, 1) << "nothing to hand to put";
     fs::remove(_folder);
@@ -437,8 +445,8 @@ TEST_F(SaveToolTest, ShowNamesWhatItCannotReadAndFallsBackToTheBackup) {
     WriteStore({{"User", Seal(UserJson())}, {"Device", "not a sealed text"}});
     auto show = Run(InFolder({"show"}));
     EXPECT_EQ(show.Code, 1);
-    EXPECT_NE(show.Out.find("User:\n" + Pretty(UserJson())), std::string::npos) << show.Out;
-    EXPECT_TRUE(HasLine(show.Out, "Device: cannot be read:", "does not decipher")) << show.Out;
+    EXPECT_EQ(Json::parse(show.Out), Json({{"User", Json::parse(UserJson())}})) << "what can be read, still pure JSON";
+    EXPECT_TRUE(HasLine(show.Err, "Device: cannot be read:", "does not decipher")) << show.Err;
 
     // A damaged settings file: the records the game would recover are shown.
     fs::remove_all(_folder);
@@ -448,9 +456,9 @@ TEST_F(SaveToolTest, ShowNamesWhatItCannotReadAndFallsBackToTheBackup) {
     const auto before = Snapshot(_folder);
     show = Run(InFolder({"show"}));
     EXPECT_EQ(show.Code, 1);
-    EXPECT_TRUE(HasLine(show.Out, "Settings file: " + (_folder / "settings.dat").string(), "is damaged")) << show.Out;
-    EXPECT_TRUE(HasLine(show.Out, "Showing its backup", "settings.dat.bak")) << show.Out;
-    EXPECT_NE(show.Out.find("Device:\n" + Pretty(DeviceJson())), std::string::npos) << show.Out;
+    EXPECT_TRUE(HasLine(show.Err, "Settings file: " + (_folder / "settings.dat").string(), "is damaged")) << show.Err;
+    EXPECT_TRUE(HasLine(show.Err, "Showing its backup", "settings.dat.bak")) << show.Err;
+    EXPECT_EQ(Json::parse(show.Out).at("Device"), Json::parse(DeviceJson())) << show.Out;
     EXPECT_EQ(Changes(before, Snapshot(_folder)), std::vector<std::string>{});
 }
 
