@@ -93,7 +93,7 @@ TEST(SettingsTest, TheUsersOwnFileIsLaidOverTheShippedOne) {
     std::filesystem::create_directories(root / "xdg" / "tambrell");
     std::filesystem::create_directories(root / "home" / ".config" / "tambrell");
     std::ofstream(root / "xdg" / "tambrell" / "tambrell.json") << R"({"television": true})";
-    std::ofstream(root / "home" / ".config" / "tambrell" / "tambrell.json") << R"({"ads": "test"})";
+    std::ofstream(root / "home" / ".config" / "tambrell" / "tambrell.json") << R"({"ads": "fail"})";
     home.Set((root / "home").string());
 
     struct Case {
@@ -104,7 +104,7 @@ TEST(SettingsTest, TheUsersOwnFileIsLaidOverTheShippedOne) {
     } cases[] = {
         {(root / "xdg").string(), root / "xdg" / "tambrell" / "tambrell.json", true, "simulated"},
         // A relative XDG path is ignored: ~/.config is used.
-        {"relative/xdg", root / "home" / ".config" / "tambrell" / "tambrell.json", false, "test"},
+        {"relative/xdg", root / "home" / ".config" / "tambrell" / "tambrell.json", false, "fail"},
         // No file of the user's: the shipped settings alone.
         {(root / "empty").string(), root / "empty" / "tambrell" / "tambrell.json", false, "simulated"},
     };
