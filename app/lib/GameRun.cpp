@@ -2,15 +2,18 @@
 
 #include "content/Content.h"
 #include "core/Const.h"
+#include "core/Manager.h"
 #include "core/Settings.h"
 #include "core/Singleton.h"
 #include "data/AnalyticsData.h"
+#include "data/PlayerPrefManager.h"
 #include "devtools/Autoplay.h"
 #include "devtools/DevFlags.h"
 #include "gameplay/StageSettings.h"
 #include "screens/GameScreen.h"
 #include "popups/PopupBase.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/StopSignal.h"
 #include "engine/net/CurlHttpClient.h"
 #include "engine/render/Renderer.h"
 
@@ -152,7 +155,7 @@ void GameRun::Frame() {
 }
 
 bool GameRun::Finished() const {
-    if (_engine->QuitRequested() || _engine->HasQuit()) return true;
+    if (_engine->QuitRequested() || _engine->HasQuit() || engine::StopSignal::Received()) return true;
     if (_options.Frames && _frames >= *_options.Frames) return true;
     if (_options.Seconds) {
         if (_options.Headless) {
@@ -171,6 +174,11 @@ int GameRun::RunToEnd() {
     if (!_options.ScreenshotFile.empty() && _engine->GetRenderer()) {
         if (!_engine->GetRenderer()->SaveScreenshot(_options.ScreenshotFile)) code = 1;
     }
+    // The retry of a save that failed, and the last chance for one that was
+    // never flushed: progress left in memory now is lost.
+    auto* prefs = Manager::Existing() ? Manager::Existing()->PlayerPref : nullptr;
+    bool saved = !prefs || prefs->SaveBeforeExit();
+    if (!saved) code = 1;
     auto report = Report(); // before teardown: the active scene is still there
     _engine->Shutdown();
     if (!_options.ReportFile.empty()) {
@@ -196,6 +204,8 @@ nlohmann::json GameRun::Report() const {
     r["seed"] = _options.Seed;
     auto& http = _engine->GetPlatform().Http;
     r["requestsSent"] = http ? http->RequestsSent() : 0;
+    auto* manager = Manager::Existing();
+    r["saveErrors"] = manager && manager->PlayerPref ? manager->PlayerPref->SaveErrors() : 0;
     r["headless"] = _options.Headless;
     // The table's state; zeros while the game scene is not up.
     int stage = 0, turn = 0, target = 0, won = 0, lost = 0, escaped = 0, stuck = 0;

@@ -2,6 +2,7 @@
 #include "app/lib/GameRun.h"
 #include "devtools/DevFlags.h"
 #include "engine/core/Log.h"
+#include "engine/core/StopSignal.h"
 #include "engine/services/GameServices.h"
 
 #include <CLI/CLI.hpp>
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
         engine::Log::Info("autoplay plays on a throwaway data folder {}", pattern);
     }
     int code = 1;
+    // SIGTERM and SIGINT end the run like a closed window: report and all.
+    engine::StopSignal::Install();
     try {
         tambrell::GameRun run(options);
         run.Start();

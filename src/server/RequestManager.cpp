@@ -176,7 +176,10 @@ void RequestManager::PostGameManager(ExchangePtr exchange) {
     request.Body = body;
     request.Headers.push_back({"Content-Type", "application/json"});
     request.Headers.push_back({"Authorization", GetAuthString(Const::AUTH_USERNAME, Const::AUTH_PASSWORD)});
-    engine::Log::Info("[SEND] Raw:" + WithoutTokens(plain).dump() + " \nCypher:" + body);
+    // The envelope is never logged: anyone holding the client's configuration
+    // could decipher it to the tokens that WithoutTokens keeps out of the log.
+    engine::Log::Info("[SEND] Raw:" + WithoutTokens(plain).dump() + " \nCypher:(" + std::to_string(body.size()) +
+                      " bytes, not shown)");
 
     Send(exchange, std::move(request), &RequestManager::OnGameManagerReply);
 }
