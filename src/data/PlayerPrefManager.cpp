@@ -19,6 +19,14 @@
 
 namespace tambrell {
 
+std::string PlayerPrefManager::FolderText() const {
+    // The player may have started the game from anywhere: a relative folder
+    // would say nothing to them.
+    std::error_code ec;
+    auto dir = std::filesystem::absolute(GetEngine().GetPlatform().DataDir, ec);
+    return (ec ? GetEngine().GetPlatform().DataDir : dir).string();
+}
+
 engine::SettingsStore* PlayerPrefManager::Store() const {
     auto& storage = GetEngine().GetPlatform().Storage;
     if (!storage) throw std::logic_error("the stored settings are not open");
@@ -58,7 +66,7 @@ template <class T> std::optional<T> PlayerPrefManager::LoadTable() {
         }
     }
     auto file = Quarantine(key, *stored, reason);
-    auto folder = GetEngine().GetPlatform().DataDir.string();
+    auto folder = FolderText();
     StoreNotice notice;
     notice.What = StoreNotice::Kind::SetAside;
     notice.KeyText = "RecordSetAside";
@@ -78,7 +86,7 @@ void PlayerPrefManager::NoticeStoreSetAside() {
     using Outcome = engine::SettingsStore::OpenReport::Outcome;
     const auto& opened = Store()->LastOpen();
     if (opened.What != Outcome::Quarantined && opened.What != Outcome::Failed) return;
-    auto folder = GetEngine().GetPlatform().DataDir.string();
+    auto folder = FolderText();
     std::string files;
     for (const auto& path : opened.QuarantinePaths) files += (files.empty() ? "" : ", ") + path.string();
     StoreNotice notice;
@@ -119,7 +127,7 @@ void PlayerPrefManager::SaveFailed(const std::string& reason) {
     _unsaved = true;
     if (_failing) return;
     _failing = true;
-    auto folder = GetEngine().GetPlatform().DataDir.string();
+    auto folder = FolderText();
     StoreNotice notice;
     notice.What = StoreNotice::Kind::SaveFailed;
     notice.KeyText = "SaveFailed";

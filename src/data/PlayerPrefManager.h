@@ -93,6 +93,8 @@ protected:
 
 private:
     engine::SettingsStore* Store() const;
+    /// The data folder as the player is told it: absolute.
+    std::string FolderText() const;
     /// Deciphers and reads `stored` as T (nothing for a stored null); throws
     /// with the reason.
     template <class T> std::optional<T> Read(const std::string& stored, const std::string& key) const;
