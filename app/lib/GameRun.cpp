@@ -58,6 +58,9 @@ void GameRun::Start() {
         for (auto& f : _options.ConfigFiles) settings.Layer(f);
         if (settings.Text("GAME_SECRET").empty())
             throw SettingsError("key \"GAME_SECRET\": expected the local store's pass phrase, got an empty text");
+        if (settings.Integer("maxReplyBytes") < 1)
+            throw SettingsError("key \"maxReplyBytes\": expected a positive number of bytes, got " +
+                                std::to_string(settings.Integer("maxReplyBytes")));
     } catch (const SettingsError& e) {
         throw StartupError(e.what());
     }
@@ -124,7 +127,9 @@ void GameRun::Start() {
     AnalyticsData::InitBeforeSceneLoad();
     platform.Http = _options.MakeHttp ? _options.MakeHttp(_engine->MainThread())
                                       : std::make_shared<engine::CurlHttpClient>(
-                                            _engine->MainThread(), engine::HttpClientSettings{settings.Text("caFile")});
+                                            _engine->MainThread(),
+                                            engine::HttpClientSettings{settings.Text("caFile"), "Tambrell",
+                                                                       static_cast<std::size_t>(settings.Integer("maxReplyBytes"))});
     if (!_options.Headless) {
         try {
             _engine->OpenWindow();

@@ -71,6 +71,7 @@ const std::vector<Settings::Key>& Settings::Keys() {
         {"gameServicesTokenKey", K::Text, {}},
         {"ads", K::Text, {"test", "off"}},
         {"caFile", K::Text, {}},
+        {"maxReplyBytes", K::Integer, {}},
     };
     return keys;
 }

@@ -78,7 +78,8 @@ engine::HttpRequest GetGeneralRequest(const std::string& url) {
 
 /// The failed-exchange code of a transport outcome; logs why.
 int CatchError(const engine::HttpResponse& response) {
-    if (response.Outcome == engine::HttpOutcome::NotJson) {
+    // A reply came, but not one the game can read.
+    if (response.Outcome == engine::HttpOutcome::NotJson || response.Outcome == engine::HttpOutcome::ReplyTooLarge) {
         engine::Log::Warning("[UNEXPECTED ERROR] Message:" + response.Message + ".");
         return static_cast<int>(Error::Type::Unexpected);
     }
