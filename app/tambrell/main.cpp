@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
     bool achievements = false;
     app.add_flag("--achievements", achievements, "list the achievements the local game services keep, then exit");
     app.set_version_flag("--version", "tambrell 0.1.0");
+    app.footer("\nThe run ends at --seconds or --frames, a closed window, SIGTERM or SIGINT, each writing --report.\n"
+               "Exit codes: 0 done; 1 failed to start, or the run ended with progress it could not save (see\n"
+               "saveErrors in the report); 2 bad command line.");
 
     try {
         app.parse(argc, argv);
