@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 #include "core/Singleton.h"
 #include "data/AnalyticsData.h"
+#include "data/PlayerPrefManager.h"
 #include "devtools/Autoplay.h"
 #include "devtools/DevFlags.h"
 #include "gameplay/StageSettings.h"
@@ -19,6 +20,7 @@
 #include "popups/PopupBase.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/DataPaths.h"
+#include "engine/core/StopSignal.h"
 #include "engine/net/CurlHttpClient.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -71,6 +73,9 @@ void GameRun::Start() {
         for (auto& f : _options.ConfigFiles) settings.Layer(f);
         if (settings.Text("GAME_SECRET").empty())
             throw SettingsError("key \"GAME_SECRET\": expected the local store's pass phrase, got an empty text");
+        if (settings.Integer("maxReplyBytes") < 1)
+            throw SettingsError("key \"maxReplyBytes\": expected a positive number of bytes, got " +
+                                std::to_string(settings.Integer("maxReplyBytes")));
     } catch (const SettingsError& e) {
         throw StartupError(e.what());
     }
@@ -155,7 +160,9 @@ void GameRun::Start() {
     AnalyticsData::InitBeforeSceneLoad();
     platform.Http = _options.MakeHttp ? _options.MakeHttp(_engine->MainThread())
                                       : std::make_shared<engine::CurlHttpClient>(
-                                            _engine->MainThread(), engine::HttpClientSettings{settings.Text("caFile")});
+                                            _engine->MainThread(),
+                                            engine::HttpClientSettings{settings.Text("caFile"), "Tambrell",
+                                                                       static_cast<std::size_t>(settings.Integer("maxReplyBytes"))});
     if (!_options.Headless) {
         try {
             _engine->OpenWindow();
@@ -192,7 +199,7 @@ void GameRun::Frame() {
 }
 
 bool GameRun::Finished() const {
-    if (_engine->QuitRequested() || _engine->HasQuit()) return true;
+    if (_engine->QuitRequested() || _engine->HasQuit() || engine::StopSignal::Received()) return true;
     if (_options.Frames && _frames >= *_options.Frames) return true;
     if (_options.Seconds) {
         if (_options.Headless) {
@@ -211,6 +218,11 @@ int GameRun::RunToEnd() {
     if (!_options.ScreenshotFile.empty() && _engine->GetRenderer()) {
         if (!_engine->GetRenderer()->SaveScreenshot(_options.ScreenshotFile)) code = 1;
     }
+    // The retry of a save that failed, and the last chance for one that was
+    // never flushed: progress left in memory now is lost.
+    auto* prefs = Manager::Existing() ? Manager::Existing()->PlayerPref : nullptr;
+    bool saved = !prefs || prefs->SaveBeforeExit();
+    if (!saved) code = 1;
     auto report = Report(); // before teardown: the active scene is still there
     // A size asked for on the command line is a one-off, not the player's.
     if (auto* window = _engine->GetWindow(); window && !(_options.WindowWidth > 0 && _options.WindowHeight > 0))
@@ -239,6 +251,8 @@ nlohmann::json GameRun::Report() const {
     r["seed"] = _options.Seed;
     auto& http = _engine->GetPlatform().Http;
     r["requestsSent"] = http ? http->RequestsSent() : 0;
+    auto* manager = Manager::Existing();
+    r["saveErrors"] = manager && manager->PlayerPref ? manager->PlayerPref->SaveErrors() : 0;
     r["headless"] = _options.Headless;
     // The table's state; zeros while the game scene is not up.
     int stage = 0, turn = 0, target = 0, won = 0, lost = 0, escaped = 0, stuck = 0;

@@ -1,8 +1,10 @@
 #include "app/tambrell-devserver/DevServer.h"
 
 #include "app/tambrell-devserver/Certificate.h"
+#include "app/tambrell-devserver/ConnectionPool.h"
 #include "app/tambrell-devserver/Crypto.h"
 #include "app/tambrell-devserver/IdToken.h"
+#include "app/tambrell-devserver/LogText.h"
 #include "core/Error.h"
 #include "engine/core/Log.h"
 #include "server/Encryption.h"
@@ -14,6 +16,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <limits>
@@ -99,6 +103,42 @@ std::optional<std::string> TextMember(const json& object, std::string_view name,
     return m->get<std::string>();
 }
 
+/// The body is declared as JSON: "application/json", parameters allowed.
+bool JsonTyped(const httplib::Request& req) {
+    std::string type = req.get_header_value("Content-Type");
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.pop_back();
+    std::size_t start = type.find_first_not_of(" \t");
+    return start != std::string::npos && SameIgnoringCase(std::string_view(type).substr(start), JSON_TYPE);
+}
+
+/// Refuses a request whose body is not declared as JSON; true when refused.
+bool RefuseUntyped(const httplib::Request& req, httplib::Response& res) {
+    if (JsonTyped(req)) return false;
+    engine::Log::Debug("devserver: {} {} from {} refused: Content-Type \"{}\" is not {}", req.method,
+                       LogText(req.path), req.remote_addr, LogText(req.get_header_value("Content-Type")), JSON_TYPE);
+    res.status = 415;
+    res.set_content(std::string("{\"error\":\"the body must be sent as ") + JSON_TYPE + "\"}", JSON_TYPE);
+    return true;
+}
+
+/// The HTTPS server with a listening queue that holds a burst of connections.
+class Listener final : public httplib::SSLServer {
+public:
+    using httplib::SSLServer::SSLServer;
+    /// The library listens with a backlog of 5: a burst of connections
+    /// overflows it, and the clients left out wait for their connection
+    /// attempts to be sent again (1 s, then 3 s). Listening again on the bound
+    /// socket only widens the queue.
+    bool WidenBacklog(int backlog) { return ::listen(svr_sock_.load(), backlog) == 0; }
+};
+
+/// Connections waiting to be accepted (the system caps it at its somaxconn).
+constexpr int LISTEN_BACKLOG = 4096;
+/// Workers: one per open connection, up to the ceiling.
+constexpr std::size_t INITIAL_WORKERS = 8;
+constexpr std::size_t MAX_WORKERS = 2048;
+
 bool IsLoopback(const std::string& address) {
     return address == "127.0.0.1" || address == "::1" || address.rfind("127.", 0) == 0 ||
            address.rfind("::ffff:127.", 0) == 0;
@@ -158,7 +198,7 @@ std::filesystem::path DevServer::PrivacyFile() const {
 }
 
 int DevServer::Start() {
-    auto server = std::make_unique<httplib::SSLServer>(_options.CertFile.c_str(), _options.KeyFile.c_str());
+    auto server = std::make_unique<Listener>(_options.CertFile.c_str(), _options.KeyFile.c_str());
     if (!server->is_valid()) {
         throw std::runtime_error("cannot load the certificate " + _options.CertFile.string() + " and key " +
                                  _options.KeyFile.string());
@@ -167,6 +207,14 @@ int DevServer::Start() {
     // per request would measure TLS rather than the server.
     // An idle connection holds a worker until it times out, and stopping
     // waits for every worker: keep the idle wait short.
+    // The library's own default asks the system to share the port with any
+    // other server on it (SO_REUSEPORT), which then splits the connections
+    // between them; a second server on a port in use must fail to start.
+    server->set_socket_options([](int fd) {
+        int yes = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    server->new_task_queue = [] { return new ConnectionPool(INITIAL_WORKERS, MAX_WORKERS); };
     server->set_keep_alive_max_count(1000);
     server->set_keep_alive_timeout(1);
     // Headers and body go out as separate writes; without this each reply
@@ -191,15 +239,23 @@ int DevServer::Start() {
             what = ex.what();
         } catch (...) {
         }
-        engine::Log::Error("devserver: {} {} failed: {}", q.method, q.path, what);
+        engine::Log::Error("devserver: {} {} failed: {}", q.method, LogText(q.path), what);
         r.status = 500;
         r.set_content("internal error\n", "text/plain");
     });
 
+    errno = 0;
     int port = _options.Port == 0 ? server->bind_to_any_port(_options.Bind)
                                   : (server->bind_to_port(_options.Bind, _options.Port) ? _options.Port : -1);
     if (port <= 0) {
-        throw std::runtime_error("cannot listen on " + _options.Bind + ":" + std::to_string(_options.Port));
+        int why = errno;
+        throw std::runtime_error("cannot listen on " + _options.Bind + ":" + std::to_string(_options.Port) +
+                                 (why == EADDRINUSE ? ": the port is in use (another server?)"
+                                  : why != 0        ? ": " + std::string(std::strerror(why))
+                                                    : std::string()));
+    }
+    if (!server->WidenBacklog(LISTEN_BACKLOG)) {
+        engine::Log::Warning("devserver: the listening queue stays at the library's 5 connections");
     }
     _port = port;
     _startedAt = std::chrono::steady_clock::now();
@@ -275,6 +331,9 @@ bool DevServer::CheckBasic(const httplib::Request& req, const std::string& user,
 
 void DevServer::HandleGameManager(const httplib::Request& req, httplib::Response& res) {
     ++_requests;
+    if (RefuseUntyped(req, res)) {
+        return;
+    }
     auto started = std::chrono::steady_clock::now();
     json inner;
     Answer answer = ReadGameManagerRequest(req, inner);
@@ -287,13 +346,13 @@ void DevServer::HandleGameManager(const httplib::Request& req, httplib::Response
         try {
             answer = RunGameManagerRequest(requestType, inner);
         } catch (const StoreError& e) {
-            engine::Log::Error("devserver: {} failed in storage: {}", requestType, e.what());
+            engine::Log::Error("devserver: {} failed in storage: {}", LogText(requestType), e.what());
             answer = Answer::Fail(Type::DatabaseError, "database error");
         }
     }
     WriteGameManagerAnswer(answer, res);
     auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
-    engine::Log::Debug("devserver: game manager {} from {} -> {} ({}) in {:.2f} ms", requestType, req.remote_addr,
+    engine::Log::Debug("devserver: game manager {} from {} -> {} ({}) in {:.2f} ms", LogText(requestType), req.remote_addr,
                        answer.Error, answer.Message, static_cast<double>(micros) / 1000.0);
 }
 
@@ -384,12 +443,12 @@ DevServer::Answer DevServer::RunGameManagerRequest(const std::string& requestTyp
         }
         auto email = IdToken::Verify(*idToken, config.IdTokenKey);
         if (!email || *email != *user) {
-            engine::Log::Warning("devserver: auth.login refused for {}: bad ID token", *user);
+            engine::Log::Warning("devserver: auth.login refused for {}: bad ID token", LogText(*user));
             return Answer::Fail(Type::AuthError, "bad ID token");
         }
         ordered_json reply;
         reply["token"] = _store->IssueToken(*email, expiry());
-        engine::Log::Info("devserver: {} signed in", *email);
+        engine::Log::Info("devserver: {} signed in", LogText(*email));
         return Answer::With(std::move(reply));
     }
     if (requestType == "auth.refresh_token") {
@@ -446,7 +505,8 @@ DevServer::Answer DevServer::RunGameManagerRequest(const std::string& requestTyp
         }
         if (const json* l = Member(data, "LastPlaySeconds"); l && !l->is_null()) {
             if (!l->is_number_integer() ||
-                (l->is_number_unsigned() && l->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))) {
+                (l->is_number_unsigned() && l->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) ||
+                l->get<std::int64_t>() < 0) {
                 bad = true;
             } else {
                 lastPlay = l->get<std::int64_t>();
@@ -454,7 +514,8 @@ DevServer::Answer DevServer::RunGameManagerRequest(const std::string& requestTyp
         }
         if (bad) {
             return Answer::Fail(Type::WrongBodyData,
-                                "UserId must be text, TutorialStatus a 32-bit and LastPlaySeconds a 64-bit whole number");
+                                "UserId must be text, TutorialStatus a 32-bit and LastPlaySeconds a 64-bit whole number "
+                                "not below 0");
         }
         return profileReply(_store->SetProfile(userId, tutorial, lastPlay, NowMs()));
     }
@@ -483,6 +544,9 @@ void DevServer::WriteGameManagerAnswer(const Answer& answer, httplib::Response& 
 
 void DevServer::HandleContent(const httplib::Request& req, httplib::Response& res) {
     ++_requests;
+    if (RefuseUntyped(req, res)) {
+        return;
+    }
     std::string requestType = "?";
     Answer answer = ReadContentRequest(req, requestType);
     if (answer.Ok()) {
@@ -492,7 +556,7 @@ void DevServer::HandleContent(const httplib::Request& req, httplib::Response& re
         answer = RunContentRequest(requestType);
     }
     WriteContentAnswer(answer, res);
-    engine::Log::Debug("devserver: content {} from {} -> {} ({})", requestType, req.remote_addr, answer.Error,
+    engine::Log::Debug("devserver: content {} from {} -> {} ({})", LogText(requestType), req.remote_addr, answer.Error,
                        answer.Message);
 }
 
@@ -556,7 +620,7 @@ bool DevServer::PlayFault(const std::string& requestType, httplib::Response& res
     if (!fault) {
         return false;
     }
-    engine::Log::Info("devserver: fault {} on {}", fault->ToString(), requestType);
+    engine::Log::Info("devserver: fault {} on {}", fault->ToString(), LogText(requestType));
     switch (fault->Type) {
     case Fault::Kind::Delay:
         std::this_thread::sleep_for(std::chrono::milliseconds(fault->Value));
@@ -613,6 +677,9 @@ void DevServer::HandleAdminFault(const httplib::Request& req, httplib::Response&
         res.set_content("{\"error\":\"the admin endpoint answers loopback clients only\"}", JSON_TYPE);
         return;
     }
+    if (RefuseUntyped(req, res)) {
+        return;
+    }
     auto fail = [&](const std::string& message) {
         res.status = 400;
         res.set_content(json{{"error", message}}.dump(), JSON_TYPE);
@@ -633,14 +700,15 @@ void DevServer::HandleAdminFault(const httplib::Request& req, httplib::Response&
         }
         if (fault->is_null() || fault->get<std::string>().empty()) {
             _faults.Clear(type->get<std::string>());
-            engine::Log::Info("devserver: fault on {} cleared", type->get<std::string>());
+            engine::Log::Info("devserver: fault on {} cleared", LogText(type->get<std::string>()));
         } else {
             try {
                 _faults.Set(type->get<std::string>(), Fault::Parse(fault->get<std::string>()));
             } catch (const FaultError& e) {
                 return fail(e.what());
             }
-            engine::Log::Info("devserver: fault {} set on {}", fault->get<std::string>(), type->get<std::string>());
+            engine::Log::Info("devserver: fault {} set on {}", LogText(fault->get<std::string>()),
+                              LogText(type->get<std::string>()));
         }
     }
     res.set_content(json{{"faults", _faults.Snapshot()}}.dump(), JSON_TYPE);

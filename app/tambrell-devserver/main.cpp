@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -46,7 +47,9 @@ constexpr const char* FOOTER =
     "  badcipher    envelope data that cannot decipher\n"
     "  error=CODE   an envelope carrying that error code\n"
     "At run time: curl --cacert DATA/cert.pem https://127.0.0.1:PORT/admin/fault \\\n"
+    "               -H 'Content-Type: application/json' \\\n"
     "               -d '{\"type\":\"utility.get_time\",\"fault\":\"status=500\"}'\n"
+    "(every POST body must be sent as application/json; others get 415)\n"
     "\nExample:\n"
     "  tambrell-devserver --config config/devserver.json --port 8443 --log-level debug\n";
 
@@ -79,7 +82,13 @@ int main(int argc, char** argv) {
     app.add_option("--key", key, "private key PEM file (with --cert)")->check(CLI::ExistingFile);
     app.add_option("--log-level", logLevel, "trace, debug, info, warning, error or off")->capture_default_str();
     app.add_option("--fault", faults, "TYPE=KIND[,times=N]: a fault to play (repeatable)");
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and version end well; every bad command line is 2, as the help says.
+        int code = app.exit(e);
+        return e.get_exit_code() == 0 ? code : 2;
+    }
 
     engine::LogLevel level{};
     if (!engine::Log::ParseLevel(logLevel, level)) {
@@ -110,6 +119,12 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     // A client that goes away mid-reply must not end the server.
     std::signal(SIGPIPE, SIG_IGN);
+    // Every open connection is a descriptor: take what the system allows, not
+    // the shell's usual 1024.
+    if (rlimit files{}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     // Checked before anything is made in the data folder.
     for (const auto& fault : faults) {

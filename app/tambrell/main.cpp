@@ -2,6 +2,7 @@
 #include "app/lib/GameRun.h"
 #include "devtools/DevFlags.h"
 #include "engine/core/Log.h"
+#include "engine/core/StopSignal.h"
 #include "engine/services/GameServices.h"
 
 #include <CLI/CLI.hpp>
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
     bool achievements = false;
     app.add_flag("--achievements", achievements, "list the achievements the local game services keep, then exit");
     app.set_version_flag("--version", "tambrell 0.1.0");
+    app.footer("\nThe run ends at --seconds or --frames, a closed window, SIGTERM or SIGINT, each writing --report.\n"
+               "Exit codes: 0 done; 1 failed to start, or the run ended with progress it could not save (see\n"
+               "saveErrors in the report); 2 bad command line.");
 
     try {
         app.parse(argc, argv);
@@ -130,6 +134,8 @@ int main(int argc, char** argv) {
         engine::Log::Info("autoplay plays on a throwaway data folder {}", pattern);
     }
     int code = 1;
+    // SIGTERM and SIGINT end the run like a closed window: report and all.
+    engine::StopSignal::Install();
     try {
         tambrell::GameRun run(options);
         run.Start();

@@ -8,7 +8,9 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace engine {
@@ -23,6 +25,17 @@ std::uint64_t g_serial = 0;
 /// Small enough that a click answers a press at once, large enough for the
 /// software mixer not to starve on a busy frame.
 constexpr int CHUNK_SIZE = 1024;
+
+/// The clock one-shots end by on a headless device.
+double EngineNow() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->GetTime().UnscaledTime() : 0.0;
+}
+
+double RealNow() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 AudioRecorder& RecorderInstance() {
     static AudioRecorder recorder;
@@ -75,6 +88,7 @@ bool AudioDevice::TryOpen(std::string& reason) {
 }
 
 void AudioDevice::OpenMixer(bool headless) {
+    _headless = headless;
     std::string reason;
     bool open = false;
     if (headless) {
@@ -142,9 +156,21 @@ void AudioDevice::ReleaseChannel(int channel) {
     _slots[channel].Serial = 0;
 }
 
+bool AudioDevice::OverInEngineTime(int channel) const {
+    const Slot& slot = _slots[channel];
+    return _headless && !slot.Owned && slot.Serial != 0 && slot.EndsAt <= EngineNow();
+}
+
 int AudioDevice::FindFreeBorrowedChannel() {
-    for (std::size_t i = 0; i < _slots.size(); ++i)
-        if (!_slots[i].Owned && !Mix_Playing(static_cast<int>(i))) return static_cast<int>(i);
+    for (std::size_t i = 0; i < _slots.size(); ++i) {
+        int channel = static_cast<int>(i);
+        if (_slots[i].Owned) continue;
+        if (!Mix_Playing(channel)) return channel;
+        if (OverInEngineTime(channel)) {
+            Mix_HaltChannel(channel);
+            return channel;
+        }
+    }
     if (static_cast<int>(_slots.size()) >= MAX_MIXER_CHANNELS) return -1;
     // Grow by half again: bursts of bounces come in bunches.
     int grown = std::min(MAX_MIXER_CHANNELS, static_cast<int>(_slots.size() + _slots.size() / 2 + 1));
@@ -159,7 +185,8 @@ AudioDevice::Voice AudioDevice::Start(int channel, Mix_Chunk* chunk, bool loop, 
     if (channel < 0) {
         channel = FindFreeBorrowedChannel();
         if (channel < 0) {
-            Log::Warning("audio: all {} mixer channels are busy; a one-shot is dropped", MAX_MIXER_CHANNELS);
+            ++_dropped;
+            LogDropped();
             return {};
         }
     } else if (channel >= static_cast<int>(_slots.size())) {
@@ -171,7 +198,26 @@ AudioDevice::Voice AudioDevice::Start(int channel, Mix_Chunk* chunk, bool loop, 
         return {};
     }
     _slots[channel].Serial = ++g_serial;
+    _slots[channel].EndsAt = std::numeric_limits<double>::infinity();
+    if (!loop && !_slots[channel].Owned && _frequency > 0 && _outputChannels > 0) {
+        double bytesPerSecond = static_cast<double>(_frequency) * _outputChannels * (SDL_AUDIO_BITSIZE(_format) / 8);
+        _slots[channel].EndsAt = EngineNow() + chunk->alen / bytesPerSecond;
+    }
     return Voice{channel, _slots[channel].Serial};
+}
+
+void AudioDevice::LogDropped() {
+    // A pile-up drops a one-shot per bounce: the first says why, later ones
+    // are counted so the log stays readable.
+    double now = RealNow();
+    if (_droppedLoggedAt >= 0 && now - _droppedLoggedAt < LOG_DROPS_EVERY_SECONDS) return;
+    if (_droppedLogged == 0)
+        Log::Warning("audio: all {} mixer channels are busy; a one-shot is dropped", MAX_MIXER_CHANNELS);
+    else
+        Log::Warning("audio: all {} mixer channels are busy; {} more one-shots dropped", MAX_MIXER_CHANNELS,
+                     _dropped - _droppedLogged);
+    _droppedLogged = _dropped;
+    _droppedLoggedAt = now;
 }
 
 bool AudioDevice::Valid(Voice voice) const {
@@ -179,7 +225,9 @@ bool AudioDevice::Valid(Voice voice) const {
            _slots[voice.Channel].Serial == voice.Serial;
 }
 
-bool AudioDevice::IsLive(Voice voice) const { return Valid(voice) && Mix_Playing(voice.Channel) != 0; }
+bool AudioDevice::IsLive(Voice voice) const {
+    return Valid(voice) && Mix_Playing(voice.Channel) != 0 && !OverInEngineTime(voice.Channel);
+}
 
 bool AudioDevice::IsPaused(Voice voice) const { return IsLive(voice) && Mix_Paused(voice.Channel) != 0; }
 

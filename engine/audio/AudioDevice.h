@@ -13,6 +13,14 @@
 // one-shots borrow any other free channel, growing the mixer's channel count
 // when all are busy. Each start on a channel gets a serial number, so a source
 // holding an old voice never stops a sound that has since taken the channel.
+//
+// Headless runs go faster than real time, but the dummy driver plays in real
+// time: a burst of game seconds would leave every one-shot of it still
+// sounding, and the channels would fill up. So on a headless device a
+// borrowed one-shot ends when its length has passed on the engine's clock,
+// as it would have in a real-time run, and its channel is free again.
+// A one-shot dropped for want of a channel is logged once, and then as a
+// count at most every LOG_DROPS_EVERY_SECONDS.
 // Main thread only.
 
 #include "engine/audio/AudioRecorder.h"
@@ -45,6 +53,7 @@ public:
     static constexpr int INITIAL_MIXER_CHANNELS = 16;
     /// Beyond this many simultaneous sounds a one-shot is dropped (logged).
     static constexpr int MAX_MIXER_CHANNELS = 128;
+    static constexpr double LOG_DROPS_EVERY_SECONDS = 10;
 
     /// Opens the device unless it is open already; returns it either way.
     /// Never throws: failures end in a silent device with a logged reason.
@@ -72,6 +81,8 @@ public:
     /// generation are made again.
     std::uint64_t Generation() const { return _generation; }
     int MixerChannelCount() const { return static_cast<int>(_slots.size()); }
+    /// One-shots dropped because every channel was busy, since the device opened.
+    std::uint64_t DroppedOneShots() const { return _dropped; }
 
     // --- channels and voices (used by AudioSource and AudioClip) ----------------
     /// A channel for one source's exclusive use; -1 when silent.
@@ -98,6 +109,8 @@ private:
     struct Slot {
         bool Owned = false;
         std::uint64_t Serial = 0;
+        /// Headless: engine time at which the one-shot on it is over.
+        double EndsAt = 0;
     };
 
     AudioDevice() = default;
@@ -105,9 +118,16 @@ private:
     bool TryOpen(std::string& reason);
     int FindFreeBorrowedChannel();
     bool Valid(Voice voice) const;
+    /// Headless only: the borrowed one-shot on `channel` is over by the engine's clock.
+    bool OverInEngineTime(int channel) const;
+    void LogDropped();
 
     bool _mixer = false;
+    bool _headless = false;
     bool _fellBack = false;
+    std::uint64_t _dropped = 0;
+    std::uint64_t _droppedLogged = 0;
+    double _droppedLoggedAt = -1;
     std::string _driver;
     int _frequency = 0;
     std::uint16_t _format = 0;

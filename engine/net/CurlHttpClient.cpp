@@ -21,10 +21,6 @@ void InitCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::size_t AppendReceived(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
 
 HttpOutcome OutcomeOf(CURLcode code, long osErrno) {
     switch (code) {
@@ -78,7 +74,21 @@ struct CurlHttpClient::Transfer {
     CURL* Easy = nullptr;
     curl_slist* Headers = nullptr;
     std::string Received;
+    std::size_t MaxReplyBytes = 0;
+    bool TooLarge = false;
     char Error[CURL_ERROR_SIZE] = {};
+
+    static std::size_t Append(char* data, std::size_t size, std::size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        std::size_t n = size * count;
+        if (n > t->MaxReplyBytes - t->Received.size()) {
+            // Anything but n stops the transfer with a write error.
+            t->TooLarge = true;
+            return 0;
+        }
+        t->Received.append(data, n);
+        return n;
+    }
 
     Transfer() = default;
     Transfer(const Transfer&) = delete;
@@ -128,8 +138,11 @@ struct CurlHttpClient::Transfer {
             set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
         }
         set(CURLOPT_ERRORBUFFER, Error);
-        set(CURLOPT_WRITEFUNCTION, &AppendReceived);
-        set(CURLOPT_WRITEDATA, &Received);
+        MaxReplyBytes = settings.MaxReplyBytes;
+        // A stated length past the limit is refused before the body comes.
+        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxReplyBytes));
+        set(CURLOPT_WRITEFUNCTION, &Transfer::Append);
+        set(CURLOPT_WRITEDATA, this);
         set(CURLOPT_PRIVATE, this);
         return ok ? std::string() : "the transport refused an option";
     }
@@ -144,6 +157,14 @@ struct CurlHttpClient::Transfer {
             r.Status = static_cast<int>(status);
             r.Body = std::move(Received);
             r.Classify(Request.ExpectJson);
+        } else if (TooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+            long status = 0;
+            curl_easy_getinfo(Easy, CURLINFO_RESPONSE_CODE, &status);
+            r.Status = static_cast<int>(status);
+            r.Outcome = HttpOutcome::ReplyTooLarge;
+            r.Message = "the reply is larger than the limit of " + std::to_string(MaxReplyBytes) + " bytes";
+            Received.clear();
+            Received.shrink_to_fit();
         } else {
             long osErrno = 0;
             curl_easy_getinfo(Easy, CURLINFO_OS_ERRNO, &osErrno);

@@ -36,6 +36,12 @@ struct HttpClientSettings {
     /// configuration's "caFile"); empty means the system's certificates.
     std::string CaFile;
     std::string UserAgent = "Tambrell";
+    /// The largest reply body taken; a longer one is cut off where it passes
+    /// the limit and the exchange fails with ReplyTooLarge. Every reply the
+    /// game expects is a few kilobytes; a server that sends more is broken or
+    /// hostile, and must not make the game hold it all in memory.
+    std::size_t MaxReplyBytes = DEFAULT_MAX_REPLY_BYTES;
+    static constexpr std::size_t DEFAULT_MAX_REPLY_BYTES = 4 * 1024 * 1024;
 };
 
 class CurlHttpClient final : public HttpClient {

@@ -14,6 +14,7 @@ std::string_view HttpOutcomeName(HttpOutcome outcome) {
     case HttpOutcome::ConnectionReset: return "ConnectionReset";
     case HttpOutcome::HttpError: return "HttpError";
     case HttpOutcome::NotJson: return "NotJson";
+    case HttpOutcome::ReplyTooLarge: return "ReplyTooLarge";
     case HttpOutcome::TlsError: return "TlsError";
     case HttpOutcome::InvalidRequest: return "InvalidRequest";
     case HttpOutcome::NetworkError: return "NetworkError";

@@ -19,6 +19,7 @@ enum class HttpOutcome {
     ConnectionReset,   ///< the connection was reset or closed before a whole reply
     HttpError,         ///< a reply with a status outside 200-299 (Status, Body set)
     NotJson,           ///< a 2xx reply whose body is not JSON (Status, Body set)
+    ReplyTooLarge,     ///< the reply's body passed the client's size limit; the transfer was stopped
     TlsError,          ///< the server's certificate was refused, or the handshake failed
     InvalidRequest,    ///< refused before sending: bad address, time-out or header
     NetworkError,      ///< any other transport failure

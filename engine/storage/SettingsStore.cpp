@@ -232,7 +232,7 @@ SettingsStore::FlushResult SettingsStore::Flush() {
     const std::filesystem::path tempPath = TemporaryPath();
     const std::filesystem::path backupPath = BackupPath();
     auto fail = [&](std::string what) {
-        FlushResult result{false, fmt::format("Could not store the settings in {}: {}", _filePath.string(), what)};
+        FlushResult result{false, fmt::format("Could not store the settings in {}: {}", _filePath.string(), what), what};
         Log::Error(result.Error);
         return result;
     };

@@ -46,6 +46,7 @@ public:
     struct FlushResult {
         bool Ok = true;
         std::string Error; ///< names the file and the cause when !Ok
+        std::string Cause; ///< the cause alone, without the file's name
     };
 
     explicit SettingsStore(std::filesystem::path dataDir);

@@ -5,6 +5,8 @@
 #include "core/SceneManager.h"
 #include "core/WorkerManager.h"
 #include "data/PlayerPrefManager.h"
+#include "engine/core/Engine.h"
+#include "popups/PopupInfo.h"
 #include "popups/PopupManager.h"
 #include "meta/AdsManager.h"
 #include "server/LoginManager.h"
@@ -54,7 +56,33 @@ engine::Task<bool> Manager::LoadAssetsAsync() {
     }
     Scene->SetLoadingObject(_frontLoading.Get());
     Request->SetFrontLoading(_frontLoading.Get());
+    PlayerPref->SetNoticeSink([self](const StoreNotice& notice) { return self && self->ShowStoreNotice(notice); });
     co_return true;
+}
+
+bool Manager::ShowStoreNotice(const StoreNotice& notice) {
+    auto& engine = GetEngine();
+    auto* scene = engine.ActiveScene();
+    bool quiet = scene && scene->BuildIndex() == 1 && !(_frontLoading && _frontLoading->ActiveInHierarchy()) &&
+                 !(Login && Login->IsLoginSequence()) && PopupBase::PopupStack().empty() &&
+                 !PopupBase::AlredyTriggerClose();
+    double now = engine.GetTime().UnscaledTime();
+    if (!quiet) {
+        _quietSince = -1;
+        return false;
+    }
+    // A moment of calm: a scene that has just opened starts its own popups
+    // and sign-in in its first frames.
+    if (_quietSince < 0) _quietSince = now;
+    if (now - _quietSince < 0.5) return false;
+    auto* info = Popup ? Popup->Info() : nullptr;
+    if (!info) return false;
+    info->SetKeyText(notice.KeyText);
+    if (info->InfoText)
+        for (const auto& [placeholder, value] : notice.Values) info->InfoText->SetValue(placeholder, value);
+    info->Show();
+    _quietSince = -1;
+    return true;
 }
 
 } // namespace tambrell

@@ -17,6 +17,7 @@ class AudioManager;
 class TutorialManager;
 class AdsManager;
 class WorkerManager;
+struct StoreNotice;
 
 class Manager : public Singleton<Manager> {
 public:
@@ -44,7 +45,14 @@ protected:
     void OnAwake() override;
 
 private:
+    /// The local store's notices go to the info popup, but only into a quiet
+    /// game scene: the popup is shared, and the sign-in and the request
+    /// channel would write over a notice shown while they still use it.
+    bool ShowStoreNotice(const StoreNotice& notice);
+
     engine::Ref<engine::SceneObject> _frontLoading;
+    /// Unscaled time since which the game scene has been quiet; negative: not quiet.
+    double _quietSince = -1;
     /// Steps of LoadAssetsAsync already done.
     int _loadedSteps = 0;
 };

@@ -73,6 +73,7 @@ const std::vector<Settings::Key>& Settings::Keys() {
         {"gameServicesTokenKey", K::Text, {}},
         {"ads", K::Text, {"simulated", "off", "fail"}},
         {"caFile", K::Text, {}},
+        {"maxReplyBytes", K::Integer, {}},
     };
     return keys;
 }

@@ -61,7 +61,6 @@ void DataSelf::LoadDataFromDevice() {
         prefs->SaveTable<DeviceData>(true);
         ApplyLanguage();
     }
-    for (auto& notice : prefs->TakeNotices()) engine::Log::Info("{}", notice);
 }
 
 void DataSelf::CreateUser(const std::string& userId) {

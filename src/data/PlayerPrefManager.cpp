@@ -7,6 +7,7 @@
 #include "data/UserData.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/storage/SettingsStore.h"
 #include "server/Encryption.h"
 
 #include <fcntl.h>
@@ -17,6 +18,14 @@
 #include <stdexcept>
 
 namespace tambrell {
+
+std::string PlayerPrefManager::FolderText() const {
+    // The player may have started the game from anywhere: a relative folder
+    // would say nothing to them.
+    std::error_code ec;
+    auto dir = std::filesystem::absolute(GetEngine().GetPlatform().DataDir, ec);
+    return (ec ? GetEngine().GetPlatform().DataDir : dir).string();
+}
 
 engine::SettingsStore* PlayerPrefManager::Store() const {
     auto& storage = GetEngine().GetPlatform().Storage;
@@ -36,6 +45,7 @@ template <class T> std::optional<T> PlayerPrefManager::Read(const std::string& s
 template <class T> std::optional<T> PlayerPrefManager::LoadTable() {
     const std::string key = GetKey<T>();
     auto* store = Store();
+    NoticeStoreSetAside();
     auto stored = store->Get(key);
     if (!stored) return std::nullopt;
     std::string reason;
@@ -56,9 +66,89 @@ template <class T> std::optional<T> PlayerPrefManager::LoadTable() {
         }
     }
     auto file = Quarantine(key, *stored, reason);
-    _notices.push_back("Some saved data could not be read and was set aside in " + file.string() +
-                       "; the game starts fresh.");
+    auto folder = FolderText();
+    StoreNotice notice;
+    notice.What = StoreNotice::Kind::SetAside;
+    notice.KeyText = "RecordSetAside";
+    notice.Values = {{"{file}", file.string()}, {"{folder}", folder}, {"{key}", key}};
+    notice.Text = fmt::format("Your saved \"{}\" record could not be read and was set aside in {}; nothing was "
+                              "deleted and the game starts fresh. To bring it back, close the game and run "
+                              "tambrell-save open < {} > {}.json (with --config naming the pass phrase it was "
+                              "sealed with), then tambrell-save put {} --data-dir {} < {}.json",
+                              key, file.string(), file.string(), key, key, folder, key);
+    AddNotice(std::move(notice));
     return std::nullopt;
+}
+
+void PlayerPrefManager::NoticeStoreSetAside() {
+    if (_openNoticed) return;
+    _openNoticed = true;
+    using Outcome = engine::SettingsStore::OpenReport::Outcome;
+    const auto& opened = Store()->LastOpen();
+    if (opened.What != Outcome::Quarantined && opened.What != Outcome::Failed) return;
+    auto folder = FolderText();
+    std::string files;
+    for (const auto& path : opened.QuarantinePaths) files += (files.empty() ? "" : ", ") + path.string();
+    StoreNotice notice;
+    notice.What = StoreNotice::Kind::SetAside;
+    if (opened.What == Outcome::Quarantined) {
+        notice.KeyText = "StoreSetAside";
+        notice.Text = fmt::format("The saved data in {} could not be read and was set aside as {}; nothing was "
+                                  "deleted and the game starts fresh. With the game closed, tambrell-save check "
+                                  "--data-dir {} shows what the folder holds",
+                                  folder, files, folder);
+    } else {
+        // Nothing could be moved: the unreadable files are where they were,
+        // and no save is written over them (each save then fails and says so).
+        notice.KeyText = "StoreUnreadable";
+        notice.Text = fmt::format("The saved data in {} could not be read and is left as it is: {}. With the game "
+                                  "closed, tambrell-save check --data-dir {} shows what is damaged",
+                                  folder, opened.Message, folder);
+        files = opened.Message;
+    }
+    notice.Values = {{"{file}", files}, {"{folder}", folder}};
+    AddNotice(std::move(notice));
+}
+
+void PlayerPrefManager::AddNotice(StoreNotice notice) {
+    engine::Log::Warning("notice for the player: {}", notice.Text);
+    _noticesMade.push_back(notice);
+    _notices.push_back(std::move(notice));
+}
+
+void PlayerPrefManager::OnUpdate() {
+    // One per frame: a shown notice holds the popup until it is closed.
+    if (_notices.empty() || !_sink) return;
+    if (_sink(_notices.front())) _notices.pop_front();
+}
+
+void PlayerPrefManager::SaveFailed(const std::string& reason) {
+    ++_saveErrors;
+    _unsaved = true;
+    if (_failing) return;
+    _failing = true;
+    auto folder = FolderText();
+    StoreNotice notice;
+    notice.What = StoreNotice::Kind::SaveFailed;
+    notice.KeyText = "SaveFailed";
+    notice.Values = {{"{reason}", reason}, {"{folder}", folder}};
+    notice.Text = fmt::format("your progress could not be saved: {}. The game keeps it and tries again at the next "
+                              "save. Data folder: {}",
+                              reason, folder);
+    AddNotice(std::move(notice));
+}
+
+bool PlayerPrefManager::SaveBeforeExit() {
+    if (!_unsaved) return true;
+    auto result = Store()->Flush();
+    if (result.Ok) {
+        _unsaved = false;
+        _failing = false;
+        return true;
+    }
+    ++_saveErrors;
+    engine::Log::Error("progress is lost at exit: {}", result.Error);
+    return false;
 }
 
 std::filesystem::path PlayerPrefManager::Quarantine(const std::string& key, const std::string& stored,
@@ -101,12 +191,22 @@ bool PlayerPrefManager::Write(const std::string& key, const std::string& json, b
         sealed = Encryption::Encrypt(json);
     } catch (const std::exception& e) {
         engine::Log::Error("record \"{}\" not stored: {}", key, e.what());
+        SaveFailed(fmt::format("the \"{}\" record could not be sealed ({})", key, e.what()));
         return false;
     }
     store->Set(key, std::move(sealed));
+    _unsaved = true;
     if (!flush) return true;
+    // The store keeps every value set, flushed or not: a failed flush leaves
+    // the record in memory, and the next flush writes it with the rest.
     auto result = store->Flush();
-    return result.Ok;
+    if (!result.Ok) {
+        SaveFailed(result.Cause.empty() ? result.Error : result.Cause);
+        return false;
+    }
+    _unsaved = false;
+    _failing = false;
+    return true;
 }
 
 template <> bool PlayerPrefManager::SaveTable<UserData>(bool isSave) {
@@ -122,8 +222,6 @@ template <> bool PlayerPrefManager::SaveTable<DeviceData>(bool isSave) {
     auto* device = _dataSelf->Device();
     return Write(GetKey<DeviceData>(), device ? ToJsonText(*device) : std::string("null"), isSave);
 }
-
-std::vector<std::string> PlayerPrefManager::TakeNotices() { return std::exchange(_notices, {}); }
 
 template std::optional<UserData> PlayerPrefManager::LoadTable<UserData>();
 template std::optional<DeviceData> PlayerPrefManager::LoadTable<DeviceData>();

@@ -78,7 +78,8 @@ engine::HttpRequest GetGeneralRequest(const std::string& url) {
 
 /// The failed-exchange code of a transport outcome; logs why.
 int CatchError(const engine::HttpResponse& response) {
-    if (response.Outcome == engine::HttpOutcome::NotJson) {
+    // A reply came, but not one the game can read.
+    if (response.Outcome == engine::HttpOutcome::NotJson || response.Outcome == engine::HttpOutcome::ReplyTooLarge) {
         engine::Log::Warning("[UNEXPECTED ERROR] Message:" + response.Message + ".");
         return static_cast<int>(Error::Type::Unexpected);
     }
@@ -176,7 +177,10 @@ void RequestManager::PostGameManager(ExchangePtr exchange) {
     request.Body = body;
     request.Headers.push_back({"Content-Type", "application/json"});
     request.Headers.push_back({"Authorization", GetAuthString(Const::AUTH_USERNAME, Const::AUTH_PASSWORD)});
-    engine::Log::Info("[SEND] Raw:" + WithoutTokens(plain).dump() + " \nCypher:" + body);
+    // The envelope is never logged: anyone holding the client's configuration
+    // could decipher it to the tokens that WithoutTokens keeps out of the log.
+    engine::Log::Info("[SEND] Raw:" + WithoutTokens(plain).dump() + " \nCypher:(" + std::to_string(body.size()) +
+                      " bytes, not shown)");
 
     Send(exchange, std::move(request), &RequestManager::OnGameManagerReply);
 }

@@ -204,15 +204,20 @@ public:
 
     /// POST (or GET when `body` is empty and `get` is set) with Basic
     /// credentials when `user` is not empty.
+    /// `contentType` is the body's declared type ("": none at all).
     Reply Send(const std::string& url, const std::string& body, const std::string& user = "",
-               const std::string& password = "", bool get = false) {
+               const std::string& password = "", bool get = false,
+               const std::string& contentType = "application/json") {
         Reply reply;
         curl_easy_reset(_curl);
         curl_easy_setopt(_curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(_curl, CURLOPT_CAINFO, _caFile.c_str());
         curl_easy_setopt(_curl, CURLOPT_TIMEOUT_MS, 10000L);
         curl_easy_setopt(_curl, CURLOPT_NOSIGNAL, 1L);
-        curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+        // "Content-Type:" with nothing after it makes curl send none.
+        curl_slist* headers = curl_slist_append(nullptr, ("Content-Type:" + (contentType.empty() ? std::string()
+                                                                                                : " " + contentType))
+                                                             .c_str());
         curl_easy_setopt(_curl, CURLOPT_HTTPHEADER, headers);
         if (!get) {
             curl_easy_setopt(_curl, CURLOPT_POST, 1L);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -257,6 +258,8 @@ TEST_F(DevServerTest, RefusesBadCredentialsTokensAndBodies) {
          [&] { return Game(Inner("user.set_user_profile", token, {{"TutorialStatus", 1LL << 40}})).Error; }, WRONG_BODY_DATA},
         {"last play as a fraction",
          [&] { return Game(Inner("user.set_user_profile", token, {{"LastPlaySeconds", 1.5}})).Error; }, WRONG_BODY_DATA},
+        {"last play below zero",
+         [&] { return Game(Inner("user.set_user_profile", token, {{"LastPlaySeconds", -1}})).Error; }, WRONG_BODY_DATA},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.Send(), c.Expected) << c.Name;
@@ -378,6 +381,109 @@ TEST_F(DevServerTest, LogNeverShowsSecrets) {
         ASSERT_FALSE(secret.empty());
         EXPECT_EQ(log.find(secret), std::string::npos) << "logged: " << secret;
     }
+}
+
+TEST_F(DevServerTest, APostBodyNotDeclaredAsJsonIsRefusedWith415) {
+    const std::string timeRecord = json{{"req_type", "utility.get_time"}, {"game_id", Config.GameId}}.dump();
+    const std::string envelope =
+        json{{"game_id", Config.GameId}, {"data", *tambrell::Encryption::EncryptAES(timeRecord, Config.ServerKey)}}.dump();
+    struct Endpoint {
+        const char* Path;
+        std::string Body, User, Password;
+    };
+    const Endpoint endpoints[] = {
+        {"/api/v2/request", envelope, Config.AuthUsername, Config.AuthPassword},
+        {"/api/v1/request", json{{"req_type", "get_privacy"}}.dump(), Config.ContentUsername, Config.ContentPassword},
+        {"/admin/fault", json{{"clear", true}}.dump(), "", ""},
+    };
+    const std::pair<const char*, long> types[] = {
+        {"", 415},
+        {"text/plain", 415},
+        {"application/x-www-form-urlencoded", 415},
+        {"application/jsonp", 415},
+        {"application/json; charset=utf-8", 200},
+        {"Application/JSON", 200},
+    };
+    for (const auto& e : endpoints) {
+        for (const auto& [type, status] : types) {
+            auto reply = _client->Send(_server->BaseUrl() + e.Path, e.Body, e.User, e.Password, false, type);
+            EXPECT_EQ(reply.Status, status) << e.Path << " with \"" << type << "\": " << reply.Body;
+            if (status == 200 && e.User != "") {
+                EXPECT_EQ(json::parse(reply.Body).value("error", -1), NO_ERROR) << e.Path << ": " << reply.Body;
+            }
+        }
+    }
+}
+
+TEST_F(DevServerTest, ClientTextInTheLogIsEscapedAndCut) {
+    // A request type that tries to write a line of its own, with a terminal
+    // control sequence, and goes on far past a log line.
+    const std::string hostile = "get_privacy\nFORGED devserver: line\x1b[2J" + std::string(5000, 'x');
+    Content({{"req_type", hostile}}, Config.ContentPassword);
+    json inner = Inner(hostile, "");
+    Game(inner);
+    Admin({{"type", hostile}, {"fault", "status=500"}});
+    _server->Stop();
+    std::string log = _server->Log();
+    EXPECT_EQ(log.find("\nFORGED"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
+    EXPECT_NE(log.find("get_privacy\\nFORGED devserver: line\\x1b[2J"), std::string::npos) << log;
+    EXPECT_NE(log.find("(" + std::to_string(hostile.size()) + " bytes)"), std::string::npos) << log;
+    std::size_t longest = 0;
+    for (std::size_t start = 0, end; start < log.size(); start = end + 1) {
+        end = std::min(log.find('\n', start), log.size());
+        longest = std::max(longest, end - start);
+    }
+    EXPECT_LT(longest, 400u) << log;
+}
+
+/// Runs the server binary with `args` and its output captured; a server that
+/// starts when it should not is stopped by the time limit (exit 124).
+std::pair<int, std::string> RunServer(const std::string& args) {
+    std::string command = "timeout 20 " + devservertest::DevServerBinary() + " " + args + " 2>&1";
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return {-1, "popen failed"};
+    std::string output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p)) output += buffer;
+    int status = ::pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST_F(DevServerTest, ASecondServerOnAPortInUseRefusesToStart) {
+    std::filesystem::path root = _root.string() + ".second";
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "devserver.json") << Config.ToJson().dump();
+    auto [code, output] = RunServer("--port " + std::to_string(_server->Port()) + " --data-dir " +
+                                    (root / "data").string() + " --config " + (root / "devserver.json").string());
+    EXPECT_EQ(code, 1) << output;
+    EXPECT_NE(output.find("in use"), std::string::npos) << output;
+    // The first one still answers every request itself.
+    for (int i = 0; i < 20; ++i) {
+        auto reply = Game(Inner("utility.get_time"));
+        EXPECT_EQ(reply.Error, NO_ERROR) << reply.Raw.Code << " " << reply.Raw.Status << " " << reply.Raw.Body;
+    }
+    auto health = json::parse(_client->Send(_server->BaseUrl() + "/admin/health", "", "", "", true).Body);
+    EXPECT_EQ(health["requests"], 20);
+    std::filesystem::remove_all(root);
+}
+
+TEST(DevServerCommandLineTest, BadFlagsExitTwoNamingTheFlag) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--bogus", "--bogus"},
+        {"--port abc", "--port"},
+        {"--port 70000", "--port"},
+        {"--port", "--port"},
+        {"--cert /nonexistent/cert.pem", "--cert"},
+        {"--log-level loud", "--log-level"},
+        {"--fault nonsense", "--fault"},
+    };
+    for (const auto& [args, names] : cases) {
+        auto [code, output] = RunServer(std::string(args) + " --data-dir /nonexistent/devserver-data");
+        EXPECT_EQ(code, 2) << args << ": " << output;
+        EXPECT_NE(output.find(names), std::string::npos) << args << ": " << output;
+    }
+    EXPECT_EQ(RunServer("--help").first, 0);
 }
 
 TEST(DevServerConfigTest, BadConfigurationStopsStartUpNamingTheKey) {

@@ -1,17 +1,21 @@
 // The real game signs in against a running development server: server time,
 // "auth.login", the profile created on the first boot and found on the
 // second; the server's database holds it; no secret reaches the game's log.
+#include "DecipheredLog.h"
 #include "DevServerProcess.h"
 #include "GameHarness.h"
 
+#include "core/Const.h"
 #include "core/Manager.h"
 #include "data/DataSelf.h"
 #include "data/PlayerPrefManager.h"
 #include "engine/core/Log.h"
+#include "engine/services/GameServices.h"
 #include "screens/GameScreen.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
 
 using namespace tambrell;
 
@@ -89,10 +93,10 @@ TEST(GameAgainstDevServerTest, SignsInCreatesTheProfileAndFindsItOnTheNextBoot) 
     o.DataDir = root / "game";
     test::GameHarness h(o);
     h.Device().GameServices = true;
-    // Every line, debug included, so the secrets check sees what a developer
-    // running with --log-level debug would see.
+    // Every line, trace included, so the secrets check sees what a developer
+    // running with --log-level trace would see.
     auto savedLevel = engine::Log::Level();
-    engine::Log::SetLevel(engine::LogLevel::Debug);
+    engine::Log::SetLevel(engine::LogLevel::Trace);
     engine::LogCapture log;
     auto signedIn = [&] { return SignedIn(h); };
     h.Boot();
@@ -122,9 +126,14 @@ TEST(GameAgainstDevServerTest, SignsInCreatesTheProfileAndFindsItOnTheNextBoot) 
     h.RunSeconds(1);
     EXPECT_EQ(h.Engine().GetPlatform().Http->RequestsSent(), 3u);
 
-    std::string all = log.All();
-    for (const std::string& secret : {token, server.AuthPassword, server.ServerKey, server.ContentPassword,
-                                      std::string("fv0ff2lecnbrak7fijfibfc17zg6n5s1")})
+    // Read as someone holding the client's configuration would: every cipher
+    // text in the log opened with its key and pass phrase.
+    std::string all = test::DecipheredLog(log.All(), server.ServerKey, Const::GAME_SECRET);
+    auto idToken = nlohmann::json::parse(engine::LocalGameServices::MakeIdToken("player@tambrell.local",
+                                                                                  server.IdTokenKey));
+    for (const std::string& secret :
+         {token, server.AuthPassword, server.ServerKey, server.ContentPassword, server.IdTokenKey,
+          Const::GAME_SECRET, idToken["signature"].get<std::string>(), std::string("fv0ff2lecnbrak7fijfibfc17zg6n5s1")})
         EXPECT_EQ(all.find(secret), std::string::npos) << "a secret reached the log";
     EXPECT_GT(log.Lines().size(), 20u);
     engine::Log::SetLevel(savedLevel);

@@ -61,6 +61,7 @@ struct LoopbackReply {
         Hang,              ///< read the request and never answer
         CloseWithoutReply, ///< close the connection before any byte of reply
         ResetMidReply,     ///< send the head and part of the body, then reset
+        Unsized,           ///< the body with no stated length, ended by closing the connection
     };
     Action Do = Action::Respond;
     int Status = 200;
@@ -275,6 +276,14 @@ private:
             case LoopbackReply::Action::Respond:
                 if (!conn.Write(Head(reply, reply.Body.size()) + reply.Body)) return;
                 break;
+            case LoopbackReply::Action::Unsized:
+                // In slices, so the client sees the body arrive in parts.
+                if (!conn.Write("HTTP/1.1 " + std::to_string(reply.Status) + " Status\r\nContent-Type: " +
+                                reply.ContentType + "\r\nConnection: close\r\n\r\n"))
+                    return;
+                for (std::size_t at = 0; at < reply.Body.size(); at += 4096)
+                    if (!conn.Write(reply.Body.substr(at, 4096))) return;
+                return;
             }
             if (req.Header("Connection") == "close") return;
         }

@@ -133,6 +133,36 @@ TEST_F(AudioSourceTest, OneShotsOverlapOnTheirOwnChannelsAndFollowTheSource) {
     EXPECT_EQ(source.OneShotsPlaying(), 0);
 }
 
+TEST_F(AudioSourceTest, HeadlessOneShotsEndOnTheEngineClockSoBurstsNeverFillTheMixer) {
+    auto& source = MakeSource();
+    auto bounce = Tone("Bounce", 0.2, 660);
+    LogCapture log;
+    auto droppedBefore = AudioDevice::Current()->DroppedOneShots();
+    // Ten game seconds of a bounce every frame, run far faster than real
+    // time: at most 0.2 s of them overlap on the engine's clock.
+    for (int frame = 0; frame < 600; ++frame) {
+        source.PlayOneShot(bounce);
+        engine.RunFrame();
+    }
+    EXPECT_LE(AudioDevice::Current()->MixerChannelCount(), 40);
+    EXPECT_LE(source.OneShotsPlaying(), 13);
+    EXPECT_EQ(AudioDevice::Current()->DroppedOneShots(), droppedBefore);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "mixer channels are busy"), 0) << log.All();
+}
+
+TEST_F(AudioSourceTest, OneShotsDroppedForWantOfChannelsAreLoggedOnceThenCounted) {
+    auto& source = MakeSource();
+    auto longTone = Tone("Long", 4, 330);
+    LogCapture log;
+    auto droppedBefore = AudioDevice::Current()->DroppedOneShots();
+    // All in one frame: none ends, so past the last channel they are dropped.
+    for (int i = 0; i < 3 * AudioDevice::MAX_MIXER_CHANNELS; ++i) source.PlayOneShot(longTone);
+    auto dropped = AudioDevice::Current()->DroppedOneShots() - droppedBefore;
+    EXPECT_GE(dropped, static_cast<std::uint64_t>(2 * AudioDevice::MAX_MIXER_CHANNELS));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "mixer channels are busy"), 1) << "one line, not " << dropped;
+    source.Stop();
+}
+
 TEST_F(AudioSourceTest, VolumeIsClampedToTheUnitRange) {
     struct Case {
         float Asked;

@@ -104,6 +104,47 @@ TEST_F(CurlHttpClientTest, EachWayAnExchangeEndsIsItsOwnLoggedOutcome) {
     ExpectNoSecretsLogged();
 }
 
+TEST_F(CurlHttpClientTest, AReplyPastTheSizeLimitStopsTheTransferAndFails) {
+    constexpr std::size_t LIMIT = 64 * 1024;
+    HttpClientSettings settings;
+    settings.MaxReplyBytes = LIMIT;
+    CurlHttpClient limited(queue, settings);
+    auto json = [](std::size_t size) { return "\"" + std::string(size - 2, 'x') + "\""; };
+    struct Row {
+        const char* Name;
+        LoopbackReply Reply;
+        HttpOutcome Outcome;
+    };
+    auto unsized = [&](std::size_t size) {
+        auto r = LoopbackReply::Json(json(size));
+        r.Do = Action::Unsized;
+        return r;
+    };
+    const Row rows[] = {
+        {"stated length at the limit", LoopbackReply::Json(json(LIMIT)), HttpOutcome::Ok},
+        {"stated length one byte past", LoopbackReply::Json(json(LIMIT + 1)), HttpOutcome::ReplyTooLarge},
+        {"no stated length, at the limit", unsized(LIMIT), HttpOutcome::Ok},
+        // Far past: the transfer must stop at the limit, not read it all.
+        {"no stated length, far past", unsized(64 * LIMIT), HttpOutcome::ReplyTooLarge},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        SetRoute("/big", row.Reply);
+        auto req = Request(server.Url("/big"));
+        req.Headers.push_back({"Connection", "close"});
+        HttpResponse r = Send(limited, req);
+        EXPECT_EQ(r.Outcome, row.Outcome) << HttpOutcomeName(r.Outcome) << ": " << r.Message;
+        if (row.Outcome == HttpOutcome::Ok) {
+            EXPECT_EQ(r.Body.size(), LIMIT);
+        } else {
+            EXPECT_TRUE(r.Body.empty());
+            EXPECT_NE(r.Message.find(std::to_string(LIMIT)), std::string::npos) << r.Message;
+        }
+    }
+    // The default client takes what the game's replies can be.
+    EXPECT_EQ(HttpClientSettings{}.MaxReplyBytes, 4u * 1024 * 1024);
+}
+
 TEST_F(CurlHttpClientTest, HeadersAndBodyArriveAsSent) {
     HttpRequest req = Request(server.Url("/api/v2/request?x=1"));
     req.Headers.push_back({"X-Game-Id", "tambrell-test"});

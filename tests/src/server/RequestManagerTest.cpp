@@ -12,6 +12,8 @@
 #include "server/Encryption.h"
 #include "server/RequestManager.h"
 
+#include "DecipheredLog.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -240,6 +242,9 @@ TEST_F(RequestManagerTest, EachOutcomeEndsInItsCodeNoticeAndLog) {
         {"status 500", HttpResponse::Reply(500, "oops"), 9001, "NoConnection", "[NO CONNECTION] StatusCode: 500"},
         {"garbage body", HttpResponse::Reply(200, "<html>proxy</html>"), 9999, "RequestError",
          "[UNEXPECTED ERROR] Message:the reply is not JSON."},
+        {"reply past the size limit",
+         HttpResponse::Failure(HttpOutcome::ReplyTooLarge, "the reply is larger than the limit of 4194304 bytes"),
+         9999, "RequestError", "[UNEXPECTED ERROR] Message:the reply is larger than the limit of 4194304 bytes."},
         {"bad cipher text", enveloped(0, "00:zz"), 9999, "RequestError", "could not be deciphered"},
         {"deciphers to no JSON", enveloped(0, cipher("not json")), 9999, "RequestError", "is not JSON"},
         {"empty object", HttpResponse::Reply(200, "{}"), 9999, "RequestError", "no integer member \"error\""},
@@ -407,7 +412,10 @@ TEST_F(RequestManagerTest, ContentRequestsGoInClearWithTheirOwnCredentials) {
     EXPECT_EQ(*sent.FindHeader("Authorization"), RequestManager::GetAuthString("contentusr", CONTENT_PASSWORD));
 }
 
-TEST_F(RequestManagerTest, NoSecretReachesTheLog) {
+TEST_F(RequestManagerTest, NoSecretReachesTheLogAtAnyLevelDecipheredOrNot) {
+    // Trace shows every line a developer could ask for.
+    auto savedLevel = engine::Log::Level();
+    engine::Log::SetLevel(engine::LogLevel::Trace);
     LogCapture log;
     MakeRecords("device-token-secret");
     server.Queued["auth.login"].push_back({0, R"({"token":"server-token-secret"})"});
@@ -427,8 +435,12 @@ TEST_F(RequestManagerTest, NoSecretReachesTheLog) {
                                    "device-token-secret", PASSWORD, CONTENT_PASSWORD, KEY, GAME_SECRET,
                                    RequestManager::GetAuthString("gamemanager", PASSWORD).substr(6),
                                    RequestManager::GetAuthString("contentusr", CONTENT_PASSWORD).substr(6)};
-    auto all = log.All();
+    auto all = test::DecipheredLog(log.All(), KEY, GAME_SECRET);
+    engine::Log::SetLevel(savedLevel);
     EXPECT_TRUE(log.Contains("[SEND] Raw:")) << "the exchanges were logged";
     EXPECT_TRUE(log.Contains("[RETURN] ReqType:auth.login Data:{\"Error\":0}"));
+    // Each request's type and size are there, its cipher text is not.
+    EXPECT_TRUE(log.Contains("\"req_type\":\"user.get_user_profile\"")) << log.All();
+    EXPECT_TRUE(log.Contains(" bytes, not shown)")) << log.All();
     for (auto& s : secrets) EXPECT_EQ(all.find(s), std::string::npos) << "logged: " << s;
 }
