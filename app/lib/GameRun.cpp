@@ -43,7 +43,7 @@ std::filesystem::path GameRun::ResolveDataDir(const RunOptions& options) {
         settings.Layer(Settings::DefaultFile());
         for (auto& f : options.ConfigFiles) settings.Layer(f);
     } catch (const SettingsError& e) {
-        throw StartupError(e.what());
+        throw ConfigurationError(e.what());
     }
     return settings.Text("dataDir").empty() ? DefaultDataDir() : std::filesystem::path(settings.Text("dataDir"));
 }
@@ -56,7 +56,7 @@ void GameRun::Start() {
         if (settings.Text("GAME_SECRET").empty())
             throw SettingsError("key \"GAME_SECRET\": expected the local store's pass phrase, got an empty text");
     } catch (const SettingsError& e) {
-        throw StartupError(e.what());
+        throw ConfigurationError(e.what());
     }
     Const::Apply(settings);
 

@@ -2,7 +2,10 @@
 
 #include "core/Const.h"
 
+#include "engine/core/JsonText.h"
+
 #include <fstream>
+#include <sstream>
 
 namespace tambrell {
 namespace {
@@ -80,13 +83,17 @@ std::filesystem::path Settings::DefaultFile() {
 }
 
 void Settings::Layer(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) throw SettingsError(file.string() + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw SettingsError(file.string() + ": cannot be read");
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw SettingsError(file.string() + ": not valid JSON (" + e.what() + ")");
+        j = engine::ParseJsonText(text.str());
+    } catch (const engine::JsonTextError& e) {
+        auto key = e.Where().empty() ? std::string() : ": key \"" + e.Where() + "\"";
+        throw SettingsError(file.string() + key + ": not valid JSON (" + e.Problem() + ")");
     }
     LayerJson(j, file.string());
     _sources.push_back(file.string());
