@@ -14,6 +14,8 @@ PACKAGES=(
   libcpp-httplib-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
   # window tests run under a virtual X server
   xvfb xauth
   # fonts shipped with the game (copied into assets/fonts)

@@ -88,15 +88,19 @@ void Settings::Layer(const std::filesystem::path& file) {
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) throw SettingsError(file.string() + ": cannot be read");
+    LayerText(text.str(), file.string());
+    _sources.push_back(file.string());
+}
+
+void Settings::LayerText(std::string_view text, const std::string& origin) {
     nlohmann::json j;
     try {
-        j = engine::ParseJsonText(text.str());
+        j = engine::ParseJsonText(text);
     } catch (const engine::JsonTextError& e) {
         auto key = e.Where().empty() ? std::string() : ": key \"" + e.Where() + "\"";
-        throw SettingsError(file.string() + key + ": not valid JSON (" + e.Problem() + ")");
+        throw SettingsError(origin + key + ": not valid JSON (" + e.Problem() + ")");
     }
-    LayerJson(j, file.string());
-    _sources.push_back(file.string());
+    LayerJson(j, origin);
 }
 
 void Settings::LayerJson(const nlohmann::json& j, const std::string& origin) {
