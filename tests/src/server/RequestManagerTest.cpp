@@ -47,8 +47,9 @@ public:
 /// A game-manager server: deciphers each request and answers from a queue of
 /// (error, reply data) per request type; an empty queue answers success.
 struct FakeGameServer {
+    static constexpr int NO_ERROR_MEMBER = -1;
     struct Answer {
-        int Error = 0;
+        int Error = 0; ///< NO_ERROR_MEMBER: the envelope has no "error"
         std::string Data = "{}"; ///< the reply data's JSON text
     };
     std::map<std::string, std::deque<Answer>> Queued;
@@ -65,7 +66,7 @@ struct FakeGameServer {
             q.pop_front();
         }
         Json body = Json::object();
-        body["error"] = answer.Error;
+        if (answer.Error != NO_ERROR_MEMBER) body["error"] = answer.Error;
         body["message"] = "";
         body["data"] = *Encryption::EncryptAES(answer.Data, KEY);
         return HttpResponse::Reply(200, body.dump());
@@ -364,6 +365,11 @@ TEST_F(RequestManagerTest, ATokenExpiredRequestIsRenewedAndSentOnceMore) {
         {"the refresh itself expires", {3002}, 3002, "{}", {"user.get_user_profile", "auth.refresh_token"},
          "device-token"},
         {"the refresh fails", {3002}, 3001, "{}", {"user.get_user_profile", "auth.refresh_token"}, "device-token"},
+        // An envelope without "error" is no success: its token is not taken,
+        // held or stored, and the request is not sent again with it.
+        {"the refresh reply has no error member", {3002}, FakeGameServer::NO_ERROR_MEMBER,
+         R"({"token":"token-of-a-reply-without-error"})", {"user.get_user_profile", "auth.refresh_token"},
+         "device-token"},
     };
     for (auto& row : rows) {
         server = FakeGameServer();
