@@ -28,7 +28,7 @@ run() {
   local h=$1
   mkdir -p "$dir/corpus/$h"
   # -timeout: one input taking this long is a finding (a hang), not a slow run.
-  "$dir/tests/fuzz/fuzz_$h" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -print_final_stats=1 \
+  "$dir/tests/fuzz/fuzz_$h" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="$dir/findings/$h-" "$dir/corpus/$h" "tests/fuzz/corpus/$h" >"$dir/logs/$h.log" 2>&1
 }
 

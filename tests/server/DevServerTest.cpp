@@ -34,6 +34,12 @@ std::filesystem::path FreshFolder() {
     return dir;
 }
 
+/// The shared parent of the tests' folders goes with the last of them.
+void RemoveParentIfEmpty(const std::filesystem::path& dir) {
+    std::error_code ignored;
+    std::filesystem::remove(dir.parent_path(), ignored); // fails, harmlessly, while another test's folder is in it
+}
+
 class DevServerTest : public ::testing::Test {
 protected:
     void Start(std::vector<std::string> args = {}, std::string logLevel = "debug") {
@@ -55,6 +61,7 @@ protected:
         StopChecked();
         if (!HasFailure()) {
             std::filesystem::remove_all(_root);
+            RemoveParentIfEmpty(_root);
         }
     }
 
@@ -432,6 +439,7 @@ TEST(DevServerConfigTest, BadConfigurationStopsStartUpNamingTheKey) {
         EXPECT_FALSE(std::filesystem::exists(root / "data")) << c.Name;
     }
     std::filesystem::remove_all(root);
+    RemoveParentIfEmpty(root);
 }
 
 } // namespace
