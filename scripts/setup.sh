@@ -14,6 +14,8 @@ PACKAGES=(
   libcpp-httplib-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # fuzzing (scripts/fuzz.sh): clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
   # window tests run under a virtual X server
   xvfb xauth
   # the keyboard window test types into the real window through the X server

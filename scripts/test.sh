@@ -11,7 +11,16 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${TAMBRELL_UNDER_XVFB:-}" ]; then
 fi
 jobs=$(nproc)
 scripts/build.sh Release build
-ctest --test-dir build --output-on-failure -j "$jobs" "$@"
+# --timeout: the limit of any test that sets none of its own (seconds).
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 120 "$@"
+# The unit and end-to-end tests (the fuzz corpus replays among them) run once
+# more under AddressSanitizer and UndefinedBehaviorSanitizer: a read past a
+# buffer, a use after free, a leak or undefined behaviour fails the run.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=ASan -DTAMBRELL_BENCH=OFF >/dev/null
+cmake --build build-asan
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 120 -L 'unit|e2e'
 # The threaded queues run once more under ThreadSanitizer.
 # Tests named *Concurrent* are the ones that exercise other threads.
 scripts/build.sh TSan build-tsan test_src_core test_engine_core

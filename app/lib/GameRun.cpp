@@ -61,7 +61,7 @@ std::filesystem::path GameRun::ResolveDataDir(const RunOptions& options) {
         settings.LayerShipped();
         for (auto& f : options.ConfigFiles) settings.Layer(f);
     } catch (const SettingsError& e) {
-        throw StartupError(e.what());
+        throw ConfigurationError(e.what());
     }
     return settings.Text("dataDir").empty() ? DefaultDataDir() : std::filesystem::path(settings.Text("dataDir"));
 }
@@ -77,7 +77,7 @@ void GameRun::Start() {
             throw SettingsError("key \"maxReplyBytes\": expected a positive number of bytes, got " +
                                 std::to_string(settings.Integer("maxReplyBytes")));
     } catch (const SettingsError& e) {
-        throw StartupError(e.what());
+        throw ConfigurationError(e.what());
     }
     Const::Apply(settings);
 

@@ -65,6 +65,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// A configuration file that cannot be used: the player's input was wrong,
+/// like a bad flag (the run exits 2, not 1).
+class ConfigurationError : public StartupError {
+public:
+    using StartupError::StartupError;
+};
+
 class GameRun {
 public:
     explicit GameRun(RunOptions options);

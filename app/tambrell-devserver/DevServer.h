@@ -74,6 +74,8 @@ public:
     static constexpr const char* KEY_FILE = "key.pem";
 
 private:
+    /// The fuzz harness calls the request handlers without a socket.
+    friend struct DevServerFuzzAccess;
     struct Answer;
     void HandleGameManager(const httplib::Request& req, httplib::Response& res);
     void HandleContent(const httplib::Request& req, httplib::Response& res);

@@ -1,5 +1,7 @@
 #include "app/tambrell-devserver/DevServerConfig.h"
 
+#include "engine/core/JsonText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -52,9 +54,12 @@ DevServerConfig DevServerConfig::Load(const std::filesystem::path& file) {
 }
 
 DevServerConfig DevServerConfig::FromJsonText(const std::string& text, const std::string& origin) {
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        throw ConfigError(origin + ": not valid JSON");
+    json j;
+    try {
+        j = engine::ParseJsonText(text);
+    } catch (const engine::JsonTextError& e) {
+        auto key = e.Where().empty() ? std::string() : ": key \"" + e.Where() + "\"";
+        throw ConfigError(origin + key + ": not valid JSON (" + e.Problem() + ")");
     }
     if (!j.is_object()) {
         throw ConfigError(origin + ": must hold one JSON object");

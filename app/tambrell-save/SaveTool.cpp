@@ -10,6 +10,7 @@
 #include "data/RecordValidation.h"
 #include "data/UserData.h"
 #include "engine/storage/DataFolderLock.h"
+#include "engine/core/JsonText.h"
 #include "engine/storage/SettingsStore.h"
 #include "server/Encryption.h"
 
@@ -326,7 +327,12 @@ int SaveTool::Put(const std::string& key, std::istream& in) {
     // A device record edited from `show` carries the hidden marker: keep the
     // token that is stored (or none).
     if (key == GetKey<DeviceData>()) {
-        auto j = nlohmann::ordered_json::parse(text, nullptr, false);
+        // A text that does not parse is left to ReadForStoring, which says why.
+        nlohmann::ordered_json j;
+        try {
+            j = engine::ParseOrderedJsonText(text);
+        } catch (const engine::JsonTextError&) {
+        }
         if (j.is_object() && j.contains("ServerToken") && j["ServerToken"] == HIDDEN_TOKEN) {
             std::string kept;
             const StoreView view = ReadStoreView(DataDir());

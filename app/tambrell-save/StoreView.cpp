@@ -4,6 +4,7 @@
 #include "data/RecordReader.h"
 #include "data/RecordValidation.h"
 #include "data/UserData.h"
+#include "engine/core/JsonText.h"
 #include "engine/storage/SettingsStore.h"
 #include "server/CipherError.h"
 #include "server/Encryption.h"
@@ -39,8 +40,8 @@ template <class T> RecordFinding InspectAs(std::string_view stored, std::string_
     try {
         // Replacement of bad UTF-8 cannot happen here (the cipher checks it),
         // but a support tool must not throw while showing damage.
-        finding.PrettyJson = Json::parse(text).dump(2, ' ', false, Json::error_handler_t::replace);
-    } catch (const Json::exception& e) {
+        finding.PrettyJson = engine::ParseOrderedJsonText(text).dump(2, ' ', false, Json::error_handler_t::replace);
+    } catch (const engine::JsonTextError& e) {
         finding.What = State::NotJson;
         finding.Problem = std::string("deciphers, but the text is not JSON: ") + e.what();
         return finding;

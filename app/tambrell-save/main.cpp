@@ -88,6 +88,13 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
+        // A stray flag before any command ends in "a subcommand is required",
+        // which would hide the flag that was wrong.
+        if (e.get_exit_code() != 0 && !app.remaining().empty() && app.get_subcommands().empty()) {
+            std::cerr << "The following argument was not expected: " << app.remaining().front()
+                      << "\nRun with --help for more information.\n";
+            return 2;
+        }
         int code = app.exit(e);
         return (e.get_exit_code() == 0) ? code : 2;
     }

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     app.add_option("--log-level", o.LogLevel, "the game's log level: trace, debug, info, warning, error or off "
                                               "(default error)")
         ->check(CLI::IsMember({"trace", "debug", "info", "warning", "warn", "error", "off"}));
+    app.set_version_flag("--version", "tambrell-sim 0.1.0");
     try {
         app.parse(argc, argv);
         auto range = ParseStageRange(stages);

@@ -8,11 +8,13 @@
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <utility>
 
 int main(int argc, char** argv) {
     CLI::App app{"Tambrell: aim, shoot and bounce a table of balls.", "tambrell"};
@@ -23,7 +25,16 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", options.Headless, "no window and no GL; run as fast as possible with a fixed --dt");
     auto* secondsOpt = app.add_option("--seconds", seconds, "quit after this many seconds of game-loop time")
                            ->check(CLI::PositiveNumber);
-    auto* framesOpt = app.add_option("--frames", frames, "quit after this many frames")->check(CLI::PositiveNumber);
+    const CLI::Validator wholePositive(
+        [](std::string& text) {
+            long long n = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+            if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || n < 1)
+                return "expected a positive whole number, got \"" + text + "\"";
+            return std::string();
+        },
+        "N");
+    auto* framesOpt = app.add_option("--frames", frames, "quit after this many frames")->check(wholePositive);
     secondsOpt->excludes(framesOpt);
     app.add_option("--dt", options.Dt, "frame time of a headless run in seconds (default 1/60)")
         ->check(CLI::Range(0.0001, 0.1));
@@ -66,6 +77,15 @@ int main(int argc, char** argv) {
             throw CLI::ValidationError("--stage", "the stage must be 1 or more, got " + std::to_string(startStage));
         if (options.Headless && !options.ScreenshotFile.empty())
             throw CLI::ValidationError("--screenshot", "a headless run has no window to take a screenshot of");
+        // Written at the end of the run: a folder that is not there would
+        // lose the whole session's result, so say it now.
+        for (auto [flag, file] : {std::pair{"--report", &options.ReportFile}, {"--screenshot", &options.ScreenshotFile}}) {
+            if (file->empty()) continue;
+            auto folder = std::filesystem::absolute(*file).parent_path();
+            std::error_code ec;
+            if (!std::filesystem::is_directory(folder, ec))
+                throw CLI::ValidationError(flag, "the folder " + folder.string() + " does not exist");
+        }
     } catch (const CLI::ParseError& e) {
         int code = app.exit(e);
         return (e.get_exit_code() == 0) ? code : 2;
@@ -115,7 +135,7 @@ int main(int argc, char** argv) {
             return 0;
         } catch (const tambrell::StartupError& e) {
             std::fprintf(stderr, "tambrell: %s\n", e.what());
-            return 1;
+            return dynamic_cast<const tambrell::ConfigurationError*>(&e) ? 2 : 1;
         }
     }
     // The bot never plays on the player's own records: without a folder of
@@ -140,6 +160,9 @@ int main(int argc, char** argv) {
         tambrell::GameRun run(options);
         run.Start();
         code = run.RunToEnd();
+    } catch (const tambrell::ConfigurationError& e) {
+        std::fprintf(stderr, "tambrell: %s\n", e.what());
+        code = 2;
     } catch (const tambrell::StartupError& e) {
         std::fprintf(stderr, "tambrell: %s\n", e.what());
         code = 1;

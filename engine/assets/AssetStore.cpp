@@ -1,5 +1,6 @@
 #include "engine/assets/AssetStore.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 
@@ -23,8 +24,8 @@ AssetStore::AssetStore(MainThreadQueue& mainThread) : _main(mainThread) {
     RegisterDecoder("json", [](const std::string&, const std::filesystem::path& file, std::vector<std::uint8_t> bytes) {
         auto a = std::make_shared<JsonAsset>();
         try {
-            a->Data = nlohmann::json::parse(bytes.begin(), bytes.end());
-        } catch (const nlohmann::json::parse_error& e) {
+            a->Data = ParseJsonText({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+        } catch (const JsonTextError& e) {
             throw AssetError(file.string() + ": not valid JSON: " + e.what());
         }
         return std::static_pointer_cast<Asset>(a);
@@ -61,10 +62,10 @@ void AssetStore::OpenCatalog(const std::filesystem::path& root) {
     _root = root;
     auto file = root / "catalog.json";
     nlohmann::json j;
+    auto bytes = ReadFile(file);
     try {
-        auto bytes = ReadFile(file);
-        j = nlohmann::json::parse(bytes.begin(), bytes.end());
-    } catch (const nlohmann::json::parse_error& e) {
+        j = ParseJsonText({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    } catch (const JsonTextError& e) {
         throw AssetError(file.string() + ": not valid JSON: " + e.what());
     }
     if (!j.is_object() || !j.contains("assets") || !j["assets"].is_object())

@@ -1,5 +1,7 @@
 #include "engine/net/HttpResponse.h"
 
+#include "engine/core/JsonText.h"
+
 #include <fmt/format.h>
 
 
@@ -47,13 +49,14 @@ void HttpResponse::Classify(bool expectJson) {
     if (expectJson) {
         // The parser's own message quotes the text it stopped at, which is the
         // body; ours gives only its size.
-        auto parsed = nlohmann::json::parse(Body, nullptr, false);
-        if (parsed.is_discarded()) {
+        try {
+            Json = ParseJsonText(Body);
+        } catch (const JsonTextError& e) {
             Outcome = HttpOutcome::NotJson;
-            Message = fmt::format("status {}, but the {}-byte reply is not JSON", Status, Body.size());
+            Message = fmt::format("status {}, but the {}-byte reply is not JSON ({})", Status, Body.size(),
+                                  e.Problem());
             return;
         }
-        Json = std::move(parsed);
     }
     Outcome = HttpOutcome::Ok;
     Message = fmt::format("status {}", Status);

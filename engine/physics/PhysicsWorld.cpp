@@ -835,7 +835,10 @@ Collision SeenFrom(const PairRecord& rec, bool fromA) {
 } // namespace
 
 void PhysicsWorld::Impl::Deliver(const std::vector<std::pair<int, PairRecord>>& events) {
-    for (const auto& [kind, rec] : events) {
+    for (const auto& event : events) {
+        // Named, not a structured binding: the lambdas below capture it.
+        const int kind = event.first;
+        const PairRecord& rec = event.second;
         for (int side = 0; side < 2; ++side) {
             Collider* self = (side == 0 ? rec.RefA : rec.RefB).Get();
             Collider* other = (side == 0 ? rec.RefB : rec.RefA).Get();

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 
 namespace engine {
 
@@ -81,6 +82,11 @@ void LocalGameServices::ReportAchievement(const std::string& id, double progress
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!ok || std::rename(tmp.c_str(), file.c_str()) != 0) Log::Warning("cannot record the achievement {} in {}", id, file.string());
+}
+
+void ScriptedGameServices::Activate() {
+    ++Activations;
+    if (ActivateThrows) throw std::runtime_error("the platform bridge is broken");
 }
 
 void ScriptedGameServices::Authenticate(std::function<void(SignInStatus)> done) {

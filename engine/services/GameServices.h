@@ -80,11 +80,13 @@ public:
     std::string Account = "player@example.com";
     std::string Token = "scripted-id-token";
     bool AnswerLater = false;
+    /// Activate throws, as a broken platform bridge would.
+    bool ActivateThrows = false;
     int Activations = 0;
     int Authentications = 0;
     std::vector<std::pair<std::string, double>> Reports;
 
-    void Activate() override { ++Activations; }
+    void Activate() override;
     void Authenticate(std::function<void(SignInStatus)> done) override;
     /// Delivers a sign-in answer that was held back.
     void Answer();

@@ -3,7 +3,10 @@
 #include "core/Const.h"
 #include "engine/core/DataPaths.h"
 
+#include "engine/core/JsonText.h"
+
 #include <fstream>
+#include <sstream>
 
 namespace tambrell {
 namespace {
@@ -96,16 +99,24 @@ void Settings::LayerShipped() {
 }
 
 void Settings::Layer(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) throw SettingsError(file.string() + ": cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw SettingsError(file.string() + ": cannot be read");
+    LayerText(text.str(), file.string());
+    _sources.push_back(file.string());
+}
+
+void Settings::LayerText(std::string_view text, const std::string& origin) {
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(in);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw SettingsError(file.string() + ": not valid JSON (" + e.what() + ")");
+        j = engine::ParseJsonText(text);
+    } catch (const engine::JsonTextError& e) {
+        auto key = e.Where().empty() ? std::string() : ": key \"" + e.Where() + "\"";
+        throw SettingsError(origin + key + ": not valid JSON (" + e.Problem() + ")");
     }
-    LayerJson(j, file.string());
-    _sources.push_back(file.string());
+    LayerJson(j, origin);
 }
 
 void Settings::LayerJson(const nlohmann::json& j, const std::string& origin) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tambrell {
@@ -46,6 +47,8 @@ public:
     void Layer(const std::filesystem::path& file);
     /// Lays JSON over what is loaded (`origin` names it in errors).
     void LayerJson(const nlohmann::json& j, const std::string& origin);
+    /// The text of a settings file that came from `origin` (its path), as Layer reads it.
+    void LayerText(std::string_view text, const std::string& origin);
 
     std::string Text(const std::string& key) const;
     bool Bool(const std::string& key) const;

@@ -1,5 +1,7 @@
 #include "data/RecordReader.h"
 
+#include "engine/core/JsonText.h"
+
 namespace tambrell {
 
 std::string GetKey(std::string_view typeName) {
@@ -18,9 +20,9 @@ std::string GetKey(std::string_view typeName) {
 
 Json ParseRecordText(std::string_view text) {
     try {
-        return Json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw RecordReadError("", std::string("the text is not valid JSON (") + e.what() + ")");
+        return engine::ParseOrderedJsonText(text);
+    } catch (const engine::JsonTextError& e) {
+        throw RecordReadError(e.Where(), "the text is not valid JSON (" + e.Problem() + ")");
     }
 }
 

@@ -6,6 +6,7 @@
 #include "data/DataSelf.h"
 #include "data/PlayerPrefManager.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
 #include "server/Encryption.h"
@@ -205,8 +206,12 @@ void RequestManager::OnGameManagerReply(const ExchangePtr& exchange, const engin
         auto plain = Encryption::DecryptAES(envelope.data, Const::SERVER_KEY_SECRET);
         if (!plain) throw WireRecordError("the reply data could not be deciphered");
         // No parser message here: it would quote the deciphered text.
-        Json data = Json::parse(*plain, nullptr, false);
-        if (data.is_discarded()) throw WireRecordError("the deciphered reply data is not JSON");
+        Json data;
+        try {
+            data = engine::ParseOrderedJsonText(*plain);
+        } catch (const engine::JsonTextError&) {
+            throw WireRecordError("the deciphered reply data is not JSON");
+        }
         if (data.is_null()) data = Json::object();
         if (!data.is_object()) throw WireRecordError("the deciphered reply data is not a JSON object");
         return data;
@@ -223,8 +228,12 @@ void RequestManager::FinishReply(const ExchangePtr& exchange, const engine::Http
     Json replyData;
     std::function<void()> call;
     try {
-        Json body = Json::parse(response.Body, nullptr, false);
-        if (body.is_discarded()) throw WireRecordError("the reply is not JSON");
+        Json body;
+        try {
+            body = engine::ParseOrderedJsonText(response.Body);
+        } catch (const engine::JsonTextError&) {
+            throw WireRecordError("the reply is not JSON");
+        }
         replyData = readData(body, e);
         replyData["Error"] = e;
         call = TakeCall(*exchange, replyData);

@@ -119,19 +119,42 @@ TEST(BootTest, QuitOnTheFailureMessageEndsTheRun) {
 }
 
 TEST(BootTest, AMalformedTableStopsTheBootNamingFileRowAndColumn) {
-    GameHarness h;
-    h.Boot();
-    auto dir = h.DataDir() / "bad";
-    std::filesystem::create_directories(dir);
     std::ifstream in(std::filesystem::path(TAMBRELL_SOURCE_DIR) / "assets/tables/StaticStage.json");
     auto j = nlohmann::json::parse(in);
-    j["dataArray"][12]["Turn"] = "abc";
-    std::ofstream(dir / "StaticStage.json") << j.dump();
-    h.Engine().Assets().AddFile("StaticStage", "json", (dir / "StaticStage.json").string());
-    LogCapture log;
-    h.RunSeconds(7);
-    EXPECT_EQ(h.SceneName(), "Splash");
-    EXPECT_TRUE(log.Contains("row 12: column \"Turn\"")) << log.All();
+    auto text = j.dump();
+    auto withTurn = [&](const std::string& turn) {
+        auto spoilt = j;
+        spoilt["dataArray"][12]["Turn"] = 0;
+        auto out = spoilt.dump();
+        // The 13th row's "Turn":0 is the only one: the other rows keep their own values.
+        auto row = out.find("\"Turn\":0", out.find("\"Stage\":13"));
+        return out.replace(row + 7, 1, turn);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"text in a number column", withTurn("\"abc\""), "row 12: column \"Turn\""},
+        {"number beyond a double", withTurn("1e999"), "member \"dataArray[12].Turn\": number overflow"},
+        {"deep nesting", withTurn(std::string(100000, '[')), "member \"dataArray[12].Turn[0][0]"},
+        {"invalid UTF-8", withTurn("\"\xf8\x88\x80\x80\x80\""), "member \"dataArray[12].Turn\": parse error"},
+        {"truncated", text.substr(0, text.size() / 2), "StaticStage.json: not valid JSON"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameHarness h;
+        h.Boot();
+        auto dir = h.DataDir() / "bad";
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "StaticStage.json", std::ios::binary) << c.text;
+        h.Engine().Assets().AddFile("StaticStage", "json", (dir / "StaticStage.json").string());
+        LogCapture log;
+        h.RunSeconds(7);
+        EXPECT_EQ(h.SceneName(), "Splash");
+        EXPECT_TRUE(log.Contains(c.logged)) << log.All().substr(0, 4000);
+    }
 }
 
 TEST(BootTest, AFreshFolderGetsDefaultRecordsThatASecondBootReadsBackUnchanged) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -63,9 +64,12 @@ int TableTarget(int stage) {
 } // namespace
 
 TEST(SimTest, BadArgumentsAreRefusedNamingTheFlag) {
+    Folder files;
+    const auto overflow = (files.Path / "overflow.json").string();
+    std::ofstream(overflow) << R"({"URL_BASE":1e999})";
     struct Case {
         const char* binary;
-        const char* args;
+        std::string args;
         const char* says;
     };
     const Case cases[] = {
@@ -80,12 +84,29 @@ TEST(SimTest, BadArgumentsAreRefusedNamingTheFlag) {
         {TAMBRELL_SIM_BINARY, "--stages 1-2 --attempts", "--attempts"},
         {TAMBRELL_GAME_BINARY, "--headless --frames 1 --stage 0", "--stage: the stage must be 1 or more"},
         {TAMBRELL_GAME_BINARY, "--headless --frames 1 --stage -4", "--stage"},
+        {TAMBRELL_GAME_BINARY, "--headless --frames abc", "--frames: expected a positive whole number, got \"abc\""},
+        {TAMBRELL_GAME_BINARY, "--headless --frames 1.5", "--frames: expected a positive whole number"},
+        {TAMBRELL_GAME_BINARY, "--headless --frames 0", "--frames: expected a positive whole number"},
+        // Checked before the run, not when the result is written at its end.
+        {TAMBRELL_GAME_BINARY, "--headless --frames 1 --report /no/such/folder/r.json",
+         "--report: the folder /no/such/folder does not exist"},
+        {TAMBRELL_GAME_BINARY, "--frames 1 --screenshot /no/such/folder/s.png",
+         "--screenshot: the folder /no/such/folder does not exist"},
+        {TAMBRELL_GAME_BINARY, "--headless --frames 1 --config " + overflow,
+         "overflow.json: key \"URL_BASE\": not valid JSON (number overflow"},
     };
     for (const auto& c : cases) {
         auto r = RunBinary(c.binary, c.args);
         EXPECT_EQ(r.Code, 2) << c.args << "\n" << r.Err;
         EXPECT_NE(r.Err.find(c.says), std::string::npos) << c.args << "\n" << r.Err;
         EXPECT_EQ(r.Out, "") << c.args;
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), r.Err.find("--help") == std::string::npos ? 1 : 2)
+            << "one line of error: " << r.Err;
+    }
+    for (const char* binary : {TAMBRELL_SIM_BINARY, TAMBRELL_GAME_BINARY}) {
+        auto r = RunBinary(binary, "--version");
+        EXPECT_EQ(r.Code, 0) << binary << "\n" << r.Err;
+        EXPECT_NE(r.Out.find("0.1.0"), std::string::npos) << r.Out;
     }
 }
 

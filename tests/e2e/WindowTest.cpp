@@ -71,6 +71,8 @@ TEST(WindowTest, TheFirstWindowFitsTheScreenAndTheNextOpensWhereItWasLeft) {
     if (!HaveCommand("xvfb-run")) GTEST_SKIP() << "needs xvfb-run for an X server of a known size";
     auto dir = std::filesystem::temp_directory_path() / ("tambrell-fit-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
+    // The screenshots' folder must exist before the run: the game checks it at start.
+    std::filesystem::create_directories(dir);
     auto data = dir / "data";
     auto run = [&](const std::string& png) {
         // A screen of 1280x800 and no window manager, as a small laptop's.

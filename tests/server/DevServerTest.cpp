@@ -35,6 +35,12 @@ std::filesystem::path FreshFolder() {
     return dir;
 }
 
+/// The shared parent of the tests' folders goes with the last of them.
+void RemoveParentIfEmpty(const std::filesystem::path& dir) {
+    std::error_code ignored;
+    std::filesystem::remove(dir.parent_path(), ignored); // fails, harmlessly, while another test's folder is in it
+}
+
 class DevServerTest : public ::testing::Test {
 protected:
     void Start(std::vector<std::string> args = {}, std::string logLevel = "debug") {
@@ -56,6 +62,7 @@ protected:
         StopChecked();
         if (!HasFailure()) {
             std::filesystem::remove_all(_root);
+            RemoveParentIfEmpty(_root);
         }
     }
 
@@ -498,12 +505,30 @@ TEST(DevServerConfigTest, BadConfigurationStopsStartUpNamingTheKey) {
         {"short server key", [](json& j) { j["serverKey"] = "abcd"; }, "\"serverKey\" must be 32, 48 or 64"},
         {"lifetime as text", [](json& j) { j["tokenLifetimeSeconds"] = "60"; }, "\"tokenLifetimeSeconds\""},
     };
-    auto root = FreshFolder();
+    // Texts that fail inside the JSON library: written as they stand.
+    struct Text {
+        const char* Name;
+        std::string Content;
+        const char* Expected;
+    };
+    const std::vector<Text> texts = {
+        {"number beyond a double", R"({"tokenLifetimeSeconds": 1e999})",
+         "key \"tokenLifetimeSeconds\": not valid JSON (number overflow"},
+        {"deep nesting", R"({"gameId": )" + std::string(200000, '['), "nested deeper than 64 levels"},
+        {"invalid UTF-8", "{\"gameId\": \"\xc0\xaf\"}", "key \"gameId\": not valid JSON (parse error"},
+        {"truncated", R"({"authUsername": "gamemanag)", "key \"authUsername\": not valid JSON"},
+    };
+    std::vector<Text> all;
     for (const auto& c : cases) {
         json config = TestConfig().ToJson();
         c.Spoil(config);
+        all.push_back({c.Name, config.dump(), c.Expected});
+    }
+    all.insert(all.end(), texts.begin(), texts.end());
+    auto root = FreshFolder();
+    for (const auto& c : all) {
         std::filesystem::create_directories(root);
-        std::ofstream(root / "bad.json") << config.dump();
+        std::ofstream(root / "bad.json", std::ios::binary | std::ios::trunc) << c.Content;
         std::string command = devservertest::DevServerBinary() + " --port 0 --data-dir " + (root / "data").string() +
                               " --config " + (root / "bad.json").string() + " 2>&1";
         FILE* p = ::popen(command.c_str(), "r");
@@ -520,6 +545,7 @@ TEST(DevServerConfigTest, BadConfigurationStopsStartUpNamingTheKey) {
         EXPECT_FALSE(std::filesystem::exists(root / "data")) << c.Name;
     }
     std::filesystem::remove_all(root);
+    RemoveParentIfEmpty(root);
 }
 
 } // namespace

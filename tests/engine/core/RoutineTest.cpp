@@ -80,7 +80,10 @@ TEST_F(RoutineTest, RealTimeWaitsIgnoreThePause) {
     engine.GetTime().SetTimeScale(0);
     bool done = false;
     host->StartRoutine(AfterRealSeconds(0.5, done));
-    Frames(5);
+    // 0.5 s of real time at 0.1 s frames: the fifth frame, not the fourth.
+    Frames(4);
+    EXPECT_FALSE(done) << "ended a frame early";
+    Frames(1);
     EXPECT_TRUE(done);
 }
 

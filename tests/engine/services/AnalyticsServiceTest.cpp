@@ -19,8 +19,9 @@ protected:
               ("tambrell-analytics-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
+        root = dir;
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { fs::remove_all(root); }
 
     std::vector<nlohmann::json> Lines() const {
         std::vector<nlohmann::json> lines;
@@ -30,6 +31,7 @@ protected:
     }
 
     fs::path dir;
+    fs::path root; ///< removed after each test, whatever `dir` became
 };
 
 TEST_F(DesktopAnalyticsTest, WritesOnlyWhileInitialisedAndCollecting) {

@@ -39,6 +39,7 @@ TEST(SettingsTest, DefaultsLoadAndKeepServerSettingsEmpty) {
     EXPECT_EQ(s.Text("gameServices"), "local"); // untouched by the layer
     Const::Apply(s);
     EXPECT_EQ(Const::URL_REQUEST, "https://127.0.0.1:8443/api/v2/request");
+    std::filesystem::remove(layer);
 }
 
 TEST(SettingsTest, BadFilesNameTheFileTheKeyAndWhatWasExpected) {
@@ -53,8 +54,17 @@ TEST(SettingsTest, BadFilesNameTheFileTheKeyAndWhatWasExpected) {
         {R"({"ads": "test"})", "key \"ads\": expected one of \"simulated\", \"off\", \"fail\", got \"test\""},
         {R"({"STORE_PAGE_URL": "http://tambrell.example"})",
          "key \"STORE_PAGE_URL\": expected an https:// address, got \"http://tambrell.example\""},
+        // Texts that fail inside the JSON library, each named by the key being read.
+        {R"({"URL_BASE": 1e999})", "key \"URL_BASE\": not valid JSON (number overflow"},
+        {R"({"television": false, "GAME_ID": "\xff\xfe"})", "key \"GAME_ID\": not valid JSON (parse error"},
+        {R"({"URL_BASE": "https://exa)", "key \"URL_BASE\": not valid JSON"},
+        {"", "not valid JSON (parse error at line 1, column 1"},
     };
-    for (auto& c : cases) {
+    const std::string deep = R"({"television": )" + std::string(100000, '[');
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({deep.c_str(), "key \"television[0][0][0]"});
+    all.push_back({deep.c_str(), "nested deeper than 64 levels"});
+    for (auto& c : all) {
         auto file = Write("tambrell-bad.json", c.text);
         Settings s;
         s.Layer(Settings::DefaultFile());
@@ -67,8 +77,11 @@ TEST(SettingsTest, BadFilesNameTheFileTheKeyAndWhatWasExpected) {
             EXPECT_NE(m.find(file.string()), std::string::npos) << m;
             EXPECT_NE(m.find(c.expected), std::string::npos) << m;
             EXPECT_EQ(m.find('\n'), std::string::npos) << "one line: " << m;
+            EXPECT_LT(m.size(), 400u) << m;
+            for (unsigned char ch : m) EXPECT_TRUE(ch >= 0x20 && ch < 0x7f) << "printable: " << m;
         }
         EXPECT_EQ(s.Bool("television"), before) << "a refused layer changes nothing";
+        std::filesystem::remove(file);
     }
     EXPECT_THROW(Settings().Layer("/nonexistent/tambrell.json"), SettingsError);
 }

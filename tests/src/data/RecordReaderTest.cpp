@@ -81,7 +81,12 @@ TEST(RecordReaderTest, DeviceRecordBadInputsFailStrictThenLenient) {
         {R"({"IsConsentData":"yes"})", "IsConsentData", "expected true or false", "IsConsentData",
          "neither true nor false"},
         {R"({"BGM":[1]})", "BGM", "expected a number, found an array", "BGM", "cannot convert an array"},
-        {R"({"BGM":)", "", "not valid JSON", "", "not valid JSON"},
+        // A text that breaks off or fails inside the JSON library names the
+        // member it was reading.
+        {R"({"BGM":)", "BGM", "not valid JSON", "BGM", "not valid JSON"},
+        {R"({"BGM":1e999})", "BGM", "not valid JSON (number overflow", "BGM", "not valid JSON (number overflow"},
+        {"{\"ServerToken\":\"\xc3\x28\"}", "ServerToken", "ill-formed UTF-8", "ServerToken", "ill-formed UTF-8"},
+        {R"({"BGM":0.5,)", "", "not valid JSON", "", "not valid JSON"},
         {R"([1,2])", "", "must be a JSON object", "", "must be a JSON object"},
     };
     for (auto& c : cases) {
@@ -109,6 +114,36 @@ TEST(RecordReaderTest, PlayerRecordBadInputsFailStrictThenLenient) {
     for (auto& c : cases) {
         ExpectBoth(StrictError<UserData>(c.text), c, true);
         ExpectBoth(LenientError<UserData>(c.text), c, false);
+    }
+}
+
+TEST(RecordReaderTest, HostileTextsFailBothReadsWithARecordError) {
+    const std::string deep = R"({"ItemUsed":)" + std::string(200000, '[');
+    struct Case {
+        std::string text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {R"({"UserTotalDollar":-1e400})", "number overflow"},
+        {deep, "nested deeper than 64 levels"},
+        {"{\"ItemDictionary\":{\"Ball0\xff\":{}}}", "ill-formed UTF-8"},
+        {std::string("{\"CurrentStage\":1\0}", 19), "not valid JSON"},
+        {R"({"CurrentStage":99999999999999999999999})", "out of range for a 32-bit integer"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        try {
+            ReadRecord<UserData>(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const RecordReadError& e) {
+            std::string m = e.what();
+            EXPECT_NE(m.find("Strict read:"), std::string::npos) << m;
+            EXPECT_NE(m.find("Lenient read:"), std::string::npos) << m;
+            EXPECT_NE(m.find(c.problem), std::string::npos) << m;
+            EXPECT_LT(m.size(), 1000u);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not a record error: " << e.what();
+        }
     }
 }
 

@@ -470,12 +470,24 @@ TEST_F(SaveToolTest, CommandLine) {
     for (const char* word : {"show", "check", "seal", "open", "put", "GAME_SECRET", "--data-dir"})
         EXPECT_NE(help.Out.find(word), std::string::npos) << word;
 
-    const std::vector<std::vector<std::string>> bad = {
-        {}, {"mend"}, {"put"}, {"put", "Player"}, {"show", "--bogus"}, {"seal", "--config", "/no/such/file"}};
-    for (auto& args : bad) {
-        auto result = Run(args);
-        EXPECT_EQ(result.Code, 2) << ::testing::PrintToString(args);
-        EXPECT_FALSE(result.Err.empty());
+    struct Bad {
+        std::vector<std::string> args;
+        const char* says; ///< part of the error output
+    };
+    const std::vector<Bad> bad = {
+        {{}, "subcommand is required"},
+        {{"mend"}, "mend"},
+        {{"put"}, "KEY is required"},
+        {{"put", "Player"}, "Player"},
+        {{"show", "--bogus"}, "--bogus"},
+        {{"--bogus"}, "--bogus"},
+        {{"--bogus", "show"}, "--bogus"},
+        {{"seal", "--config", "/no/such/file"}, "/no/such/file"},
+    };
+    for (auto& c : bad) {
+        auto result = Run(c.args);
+        EXPECT_EQ(result.Code, 2) << ::testing::PrintToString(c.args);
+        EXPECT_NE(result.Err.find(c.says), std::string::npos) << ::testing::PrintToString(c.args) << ": " << result.Err;
     }
 }
 

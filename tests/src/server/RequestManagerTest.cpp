@@ -49,8 +49,9 @@ public:
 /// A game-manager server: deciphers each request and answers from a queue of
 /// (error, reply data) per request type; an empty queue answers success.
 struct FakeGameServer {
+    static constexpr int NO_ERROR_MEMBER = -1;
     struct Answer {
-        int Error = 0;
+        int Error = 0; ///< NO_ERROR_MEMBER: the envelope has no "error"
         std::string Data = "{}"; ///< the reply data's JSON text
     };
     std::map<std::string, std::deque<Answer>> Queued;
@@ -67,7 +68,7 @@ struct FakeGameServer {
             q.pop_front();
         }
         Json body = Json::object();
-        body["error"] = answer.Error;
+        if (answer.Error != NO_ERROR_MEMBER) body["error"] = answer.Error;
         body["message"] = "";
         body["data"] = *Encryption::EncryptAES(answer.Data, KEY);
         return HttpResponse::Reply(200, body.dump());
@@ -245,6 +246,19 @@ TEST_F(RequestManagerTest, EachOutcomeEndsInItsCodeNoticeAndLog) {
         {"reply past the size limit",
          HttpResponse::Failure(HttpOutcome::ReplyTooLarge, "the reply is larger than the limit of 4194304 bytes"),
          9999, "RequestError", "[UNEXPECTED ERROR] Message:the reply is larger than the limit of 4194304 bytes."},
+        // Texts that fail inside the JSON library, in the reply and in its payload.
+        {"number beyond a double", HttpResponse::Reply(200, R"({"error":1e999})"), 9999, "RequestError",
+         "[UNEXPECTED ERROR] Message:the reply is not JSON."},
+        {"deep nesting", HttpResponse::Reply(200, "{\"error\":0,\"data\":" + std::string(300000, '[')), 9999,
+         "RequestError", "[UNEXPECTED ERROR] Message:the reply is not JSON."},
+        {"invalid UTF-8", HttpResponse::Reply(200, "{\"error\":0,\"message\":\"\xff\"}"), 9999, "RequestError",
+         "[UNEXPECTED ERROR] Message:the reply is not JSON."},
+        {"truncated", HttpResponse::Reply(200, R"({"error":0,"data":"ab)"), 9999, "RequestError",
+         "[UNEXPECTED ERROR] Message:the reply is not JSON."},
+        {"payload number beyond a double", enveloped(0, cipher(R"({"timestamp":1e999})")), 9999, "RequestError",
+         "the deciphered reply data is not JSON"},
+        {"payload deep nesting", enveloped(0, cipher("{\"timestamp\":" + std::string(100, '[') + std::string(100, ']') + "}")),
+         9999, "RequestError", "the deciphered reply data is not JSON"},
         {"bad cipher text", enveloped(0, "00:zz"), 9999, "RequestError", "could not be deciphered"},
         {"deciphers to no JSON", enveloped(0, cipher("not json")), 9999, "RequestError", "is not JSON"},
         {"empty object", HttpResponse::Reply(200, "{}"), 9999, "RequestError", "no integer member \"error\""},
@@ -356,6 +370,11 @@ TEST_F(RequestManagerTest, ATokenExpiredRequestIsRenewedAndSentOnceMore) {
         {"the refresh itself expires", {3002}, 3002, "{}", {"user.get_user_profile", "auth.refresh_token"},
          "device-token"},
         {"the refresh fails", {3002}, 3001, "{}", {"user.get_user_profile", "auth.refresh_token"}, "device-token"},
+        // An envelope without "error" is no success: its token is not taken,
+        // held or stored, and the request is not sent again with it.
+        {"the refresh reply has no error member", {3002}, FakeGameServer::NO_ERROR_MEMBER,
+         R"({"token":"token-of-a-reply-without-error"})", {"user.get_user_profile", "auth.refresh_token"},
+         "device-token"},
     };
     for (auto& row : rows) {
         server = FakeGameServer();
