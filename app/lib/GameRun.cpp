@@ -7,6 +7,7 @@
 #include "data/AnalyticsData.h"
 #include "devtools/Autoplay.h"
 #include "devtools/DevFlags.h"
+#include "devtools/FrameStatsOverlay.h"
 #include "gameplay/StageSettings.h"
 #include "screens/GameScreen.h"
 #include "popups/PopupBase.h"
@@ -134,6 +135,7 @@ void GameRun::Start() {
     // process and later runs reuse it.
     engine::AudioDevice::Attach(*_engine);
     content::Register(*_engine);
+    FrameStatsOverlay::Attach(*_engine);
     _engine->LoadScene(0);
 }
 
@@ -141,7 +143,10 @@ void GameRun::Frame() {
     _engine->RunFrame();
     ++_frames;
     bool inGame = _engine->ActiveScene() && _engine->ActiveScene()->BuildIndex() == 1;
-    if (_bootSeconds < 0 && inGame) _bootSeconds = _engine->GetTime().GameTime();
+    if (_bootSeconds < 0 && inGame) {
+        _bootSeconds = _engine->GetTime().GameTime();
+        _engine->GetFrameStats().Reset(); // the report's frame times are those after the boot
+    }
     if (!_options.Language.empty()) DevFlags::ApplyLanguage(_options.Language);
     // Attach searches the scene's components: only until the bot is there.
     if (_options.Autoplay && inGame && !_bot) _bot = engine::Ref<Autoplay>(Autoplay::Attach(*_engine, _options.AutoplaySkill));
@@ -197,6 +202,8 @@ nlohmann::json GameRun::Report() const {
     auto& http = _engine->GetPlatform().Http;
     r["requestsSent"] = http ? http->RequestsSent() : 0;
     r["headless"] = _options.Headless;
+    auto frames = _engine->GetFrameStats().Summarize();
+    r["frameMs"] = {{"median", frames.MedianMs}, {"p95", frames.P95Ms}, {"p99", frames.P99Ms}, {"frames", frames.Frames}};
     // The table's state; zeros while the game scene is not up.
     int stage = 0, turn = 0, target = 0, won = 0, lost = 0, escaped = 0, stuck = 0;
     double score = 0;

@@ -444,7 +444,8 @@ void Engine::RunFrame() {
 
     // 2. time
     double now = WallSeconds();
-    double frame = _config.Headless ? _config.FixedFrameTime : now - _lastWall;
+    double interval = now - _lastWall;
+    double frame = _config.Headless ? _config.FixedFrameTime : interval;
     _lastWall = now;
     _time.BeginFrame(frame);
 
@@ -500,10 +501,11 @@ void Engine::RunFrame() {
     }
     _inFrame = false;
 
+    double spent = WallSeconds() - now;
+    _frameStats.Record(spent, interval);
     if (_quitRequested) Shutdown();
     else if (!_config.Headless && _targetFrameRate > 0) {
         double budget = 1.0 / _targetFrameRate;
-        double spent = WallSeconds() - now;
         if (spent < budget) std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent));
     }
 }

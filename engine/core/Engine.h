@@ -24,6 +24,7 @@
 // leaves an empty slot); they are compacted with the deferred destruction.
 
 #include "engine/assets/AssetStore.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
@@ -74,6 +75,9 @@ public:
     const EngineConfig& Config() const { return _config; }
     bool IsHeadless() const { return _config.Headless; }
 
+    /// Wall-clock cost and spacing of the frames run so far.
+    FrameStats& GetFrameStats() { return _frameStats; }
+    const FrameStats& GetFrameStats() const { return _frameStats; }
     Time& GetTime() { return _time; }
     const Time& GetTime() const { return _time; }
     Input& GetInput() { return _input; }
@@ -197,6 +201,7 @@ private:
 
     EngineConfig _config;
     Time _time;
+    FrameStats _frameStats;
     Input _input;
     Random _random;
     MainThreadQueue _mainThread;
