@@ -8,7 +8,8 @@
 // of every component, the step with its contacts and the score they make);
 // balls that have come to rest are kicked again between iterations, so the
 // table stays as busy as right after a shot. Targets: 1 ms with 60 balls, 2 ms
-// with 120.
+// with 120. closedForm:1 solves sphere-box and sphere-cylinder contacts in
+// closed form (the physics world's switch, off in the game for now).
 //
 // WholeStage: one attempt at a stage as the simulator plays it: a fresh game
 // run, the bot from the stage's set-up to its end. Timed from the set-up to
@@ -46,6 +47,7 @@ void FastForwardStep(benchmark::State& state) {
     auto& time = table.Engine().GetTime();
     time.SetTimeScale(StageSettings::FAST_TIME_SCALE);
     auto& world = engine::PhysicsWorld::Of(table.Engine());
+    world.SetClosedFormSphereContacts(state.range(1) != 0);
     std::mt19937 random(42);
     std::uniform_real_distribution<float> unit(0, 1);
     auto kick = [&] {
@@ -80,7 +82,10 @@ void FastForwardStep(benchmark::State& state) {
     state.counters["fixedStep"] = time.FixedDeltaTime();
 }
 
-BENCHMARK(FastForwardStep)->ArgName("balls")->Arg(60)->Arg(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(FastForwardStep)
+    ->ArgsProduct({{60, 120}, {0, 1}})
+    ->ArgNames({"balls", "closedForm"})
+    ->Unit(benchmark::kMillisecond);
 
 /// One attempt at stage `state.range(0)` with frames of `state.range(1)`
 /// milliseconds; the iteration time is the stage alone (set-up to end), not
