@@ -88,8 +88,8 @@ BENCHMARK(FastForwardStep)
     ->Unit(benchmark::kMillisecond);
 
 /// One attempt at stage `state.range(0)` with frames of `state.range(1)`
-/// milliseconds; the iteration time is the stage alone (set-up to end), not
-/// the boot.
+/// milliseconds, closed-form sphere contacts when `state.range(2)` is 1; the
+/// iteration time is the stage alone (set-up to end), not the boot.
 void WholeStage(benchmark::State& state) {
     engine::Log::SetLevel(engine::LogLevel::Error);
     int stage = static_cast<int>(state.range(0));
@@ -105,6 +105,7 @@ void WholeStage(benchmark::State& state) {
         RunOptions o = BotRunOptions(folder, stage, 0.5f, dt, seed++);
         GameRun run(o);
         run.Start();
+        engine::PhysicsWorld::Of(run.Engine()).SetClosedFormSphereContacts(state.range(2) != 0);
         auto& time = run.Engine().GetTime();
         auto setUp = [&] {
             auto* screen = GameScreen::Current();
@@ -141,8 +142,8 @@ void WholeStage(benchmark::State& state) {
 }
 
 BENCHMARK(WholeStage)
-    ->ArgsProduct({{1, 50, 100}, {17, 33, 100}})
-    ->ArgNames({"stage", "dtMs"})
+    ->ArgsProduct({{1, 50, 100}, {17, 33, 100}, {0, 1}})
+    ->ArgNames({"stage", "dtMs", "closedForm"})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
