@@ -1,12 +1,15 @@
 // The table at fast-forward with the game's own components, and a whole stage
 // played headless by the autoplay bot.
 //
-// FastForwardStep: 60 bouncy balls and 6 launchers (2 spinners, 2 fire, 2
-// ice) in play at time scale 6, where one fixed step is 0.12 s of game time.
+// FastForwardStep: 60 (or 120) bouncy balls and 6 launchers (2 spinners, 2
+// fire, 2 ice) in play at time scale 6, where one fixed step is 0.12 s of
+// game time.
 // One iteration runs frames until one fixed step has been taken (the update
 // of every component, the step with its contacts and the score they make);
 // balls that have come to rest are kicked again between iterations, so the
-// table stays as busy as right after a shot. Target: under 2 ms.
+// table stays as busy as right after a shot. Targets: 1 ms with 60 balls, 2 ms
+// with 120. closedForm:1 solves sphere-box and sphere-cylinder contacts in
+// closed form (the physics world's switch, off in the game for now).
 //
 // WholeStage: one attempt at a stage as the simulator plays it: a fresh game
 // run, the bot from the stage's set-up to its end. Timed from the set-up to
@@ -32,18 +35,19 @@ using namespace tambrell;
 
 namespace {
 
-constexpr int BALLS = 60;
 constexpr int LAUNCHERS = 6;
 
 void FastForwardStep(benchmark::State& state) {
     engine::Log::SetLevel(engine::LogLevel::Error);
-    test::TableFixture table({.BouncyBalls = BALLS, .Launchers = LAUNCHERS, .WithScreen = true, .Seed = 7});
+    int balls = static_cast<int>(state.range(0));
+    test::TableFixture table({.BouncyBalls = balls, .Launchers = LAUNCHERS, .WithScreen = true, .Seed = 7});
     // All six launchers out, every ball Metal to Diamond, a target never reached.
     table.Stage->SetStageSettings(10, 1000000, 12, 12, 12, 12, 12, 2, 2, 2, 3);
     table.Stage->_timeScaleNow = StageSettings::FAST_TIME_SCALE;
     auto& time = table.Engine().GetTime();
     time.SetTimeScale(StageSettings::FAST_TIME_SCALE);
     auto& world = engine::PhysicsWorld::Of(table.Engine());
+    world.SetClosedFormSphereContacts(state.range(1) != 0);
     std::mt19937 random(42);
     std::uniform_real_distribution<float> unit(0, 1);
     auto kick = [&] {
@@ -78,11 +82,14 @@ void FastForwardStep(benchmark::State& state) {
     state.counters["fixedStep"] = time.FixedDeltaTime();
 }
 
-BENCHMARK(FastForwardStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(FastForwardStep)
+    ->ArgsProduct({{60, 120}, {0, 1}})
+    ->ArgNames({"balls", "closedForm"})
+    ->Unit(benchmark::kMillisecond);
 
 /// One attempt at stage `state.range(0)` with frames of `state.range(1)`
-/// milliseconds; the iteration time is the stage alone (set-up to end), not
-/// the boot.
+/// milliseconds, closed-form sphere contacts when `state.range(2)` is 1; the
+/// iteration time is the stage alone (set-up to end), not the boot.
 void WholeStage(benchmark::State& state) {
     engine::Log::SetLevel(engine::LogLevel::Error);
     int stage = static_cast<int>(state.range(0));
@@ -98,6 +105,7 @@ void WholeStage(benchmark::State& state) {
         RunOptions o = BotRunOptions(folder, stage, 0.5f, dt, seed++);
         GameRun run(o);
         run.Start();
+        engine::PhysicsWorld::Of(run.Engine()).SetClosedFormSphereContacts(state.range(2) != 0);
         auto& time = run.Engine().GetTime();
         auto setUp = [&] {
             auto* screen = GameScreen::Current();
@@ -134,8 +142,8 @@ void WholeStage(benchmark::State& state) {
 }
 
 BENCHMARK(WholeStage)
-    ->ArgsProduct({{1, 50, 100}, {17, 33, 100}})
-    ->ArgNames({"stage", "dtMs"})
+    ->ArgsProduct({{1, 50, 100}, {17, 33, 100}, {0, 1}})
+    ->ArgNames({"stage", "dtMs", "closedForm"})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

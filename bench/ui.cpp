@@ -1,7 +1,8 @@
 // Cost of the UI layer for a screen of 200 widgets (100 buttons with labels
 // in a scrolling list, under a 1080x1920 canvas on a 540x960 screen):
 // "layout" resolves every rectangle as the renderer's walk does, "hit test"
-// finds the topmost target under a point, "frame" runs a headless frame with
+// finds the topmost target under a point (also with a table's 360 objects
+// beside the screen), "frame" runs a headless frame with
 // a pointer dragging the list (event system, scroll view, selectables), and
 // "draw" (windowed, offscreen driver, ending with glFinish) draws the screen.
 #include "engine/core/Engine.h"
@@ -77,6 +78,20 @@ void BM_UiHitTest200(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(events.HitTest({270, 700}));
 }
 BENCHMARK(BM_UiHitTest200)->Unit(benchmark::kMicrosecond);
+
+/// The same, with a table beside the screen as the game has: 120 scene
+/// objects of two children each that no pointer can take.
+void BM_UiHitTest200BesideTable(benchmark::State& state) {
+    auto e = Headless();
+    for (int i = 0; i < 120; ++i) {
+        auto& ball = e->CreateObject("Ball" + std::to_string(i));
+        ball.CreateChild("Body");
+        ball.CreateChild("Shade");
+    }
+    auto& events = engine::EventSystem::For(*e);
+    for (auto _ : state) benchmark::DoNotOptimize(events.HitTest({270, 700}));
+}
+BENCHMARK(BM_UiHitTest200BesideTable)->Unit(benchmark::kMicrosecond);
 
 void BM_UiHeadlessFrameWhileDragging200(benchmark::State& state) {
     auto e = Headless();

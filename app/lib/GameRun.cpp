@@ -15,6 +15,7 @@
 #include "data/PlayerPrefManager.h"
 #include "devtools/Autoplay.h"
 #include "devtools/DevFlags.h"
+#include "devtools/FrameStatsOverlay.h"
 #include "gameplay/StageSettings.h"
 #include "screens/GameScreen.h"
 #include "popups/PopupBase.h"
@@ -178,6 +179,7 @@ void GameRun::Start() {
     // process and later runs reuse it.
     engine::AudioDevice::Attach(*_engine);
     content::Register(*_engine);
+    FrameStatsOverlay::Attach(*_engine);
     _engine->LoadScene(0);
 }
 
@@ -185,7 +187,10 @@ void GameRun::Frame() {
     _engine->RunFrame();
     ++_frames;
     bool inGame = _engine->ActiveScene() && _engine->ActiveScene()->BuildIndex() == 1;
-    if (_bootSeconds < 0 && inGame) _bootSeconds = _engine->GetTime().GameTime();
+    if (_bootSeconds < 0 && inGame) {
+        _bootSeconds = _engine->GetTime().GameTime();
+        _engine->GetFrameStats().Reset(); // the report's frame times are those after the boot
+    }
     // A quit tears the scene down within the frame; the report still says
     // where the player left the game.
     if (auto* screen = inGame ? GameScreen::Current() : nullptr) _lastScreen = screen->ScreenState();
@@ -254,6 +259,8 @@ nlohmann::json GameRun::Report() const {
     auto* manager = Manager::Existing();
     r["saveErrors"] = manager && manager->PlayerPref ? manager->PlayerPref->SaveErrors() : 0;
     r["headless"] = _options.Headless;
+    auto frames = _engine->GetFrameStats().Summarize();
+    r["frameMs"] = {{"median", frames.MedianMs}, {"p95", frames.P95Ms}, {"p99", frames.P99Ms}, {"frames", frames.Frames}};
     // The table's state; zeros while the game scene is not up.
     int stage = 0, turn = 0, target = 0, won = 0, lost = 0, escaped = 0, stuck = 0;
     double score = 0;

@@ -2,6 +2,7 @@
 
 #include "app/lib/BotRun.h"
 #include "app/lib/GameRun.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "gameplay/StageSettings.h"
 #include "screens/GameScreen.h"
 
@@ -109,6 +110,7 @@ AttemptResult RunAttempt(const AttemptPlan& plan) {
     GameRun run(o);
     try {
         run.Start();
+        if (plan.ClosedFormContacts) engine::PhysicsWorld::Of(run.Engine()).SetClosedFormSphereContacts(true);
     } catch (const StartupError& e) {
         throw AttemptError(std::string("the game did not start: ") + e.what());
     }

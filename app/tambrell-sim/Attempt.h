@@ -18,6 +18,9 @@ struct AttemptPlan {
     std::uint64_t Seed = 0;
     double Dt = 1.0 / 30.0;
     double TimeLimitSeconds = 30 * 60;
+    /// Closed-form sphere-box and sphere-cylinder contacts (the physics
+    /// world's switch), to check the stage table against them.
+    bool ClosedFormContacts = false;
 };
 
 struct AttemptResult {

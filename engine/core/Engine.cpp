@@ -142,8 +142,8 @@ void Engine::TearDownScene(std::unique_ptr<Scene>& scene) {
         auto& root = scene->_roots[i];
         if (root) DestroyHierarchyHooks(*root);
     }
-    for (Component*& c : _components)
-        if (c && c->_owner->GetScene() == scene.get()) c = nullptr;
+    for (Component* c : _components)
+        if (c && c->_owner->GetScene() == scene.get()) Unlist(*c);
     scene.reset();
 }
 
@@ -182,7 +182,12 @@ SceneObject& Engine::Instantiate(const PrefabAsset& prefab, SceneObject* parent)
 }
 
 void Engine::OnComponentAdded(Component& c) {
+    c._slot = _components.size();
     _components.push_back(&c);
+    for (int list = 0; list < Component::HOOK_LISTS; ++list) {
+        c._hookSlots[list] = _hookLists[list].size();
+        _hookLists[list].push_back(&c);
+    }
     if (_buildDepth > 0) _pendingCreate.emplace_back(&c);
     else RunCreate(c);
 }
@@ -250,8 +255,21 @@ void Engine::DestroyComponentNow(Component& c) {
     }
     // A destroy hook may have started a routine; it goes with the component.
     c.StopAllRoutines();
-    auto it = std::find(_components.begin(), _components.end(), &c);
-    if (it != _components.end()) *it = nullptr;
+    Unlist(c);
+}
+
+void Engine::Unlist(Component& c) {
+    // A slot is only trusted when it still holds this component (the lists
+    // are cleared wholesale at shutdown).
+    auto leave = [&](std::vector<Component*>& v, std::size_t& slot) {
+        if (slot < v.size() && v[slot] == &c) {
+            v[slot] = nullptr;
+            ++_listGaps;
+        }
+        slot = Component::UNLISTED;
+    };
+    leave(_components, c._slot);
+    for (int list = 0; list < Component::HOOK_LISTS; ++list) leave(_hookLists[list], c._hookSlots[list]);
 }
 
 void Engine::DestroyNow(SceneObject& o) {
@@ -290,7 +308,29 @@ void Engine::FlushDestroy() {
 }
 
 void Engine::CompactComponents() {
-    _components.erase(std::remove(_components.begin(), _components.end(), nullptr), _components.end());
+    // Empty slots cost a pass next to nothing; squeezing thousands of
+    // entries because one effect went each frame cost more than the passes.
+    std::size_t total = _components.size();
+    for (auto& list : _hookLists) total += list.size();
+    if (_listGaps == 0 || _listGaps * 4 < total) return;
+    _listGaps = 0;
+    std::size_t kept = 0;
+    for (Component* c : _components) {
+        if (!c) continue;
+        c->_slot = kept;
+        _components[kept++] = c;
+    }
+    _components.resize(kept);
+    for (int list = 0; list < Component::HOOK_LISTS; ++list) {
+        auto& v = _hookLists[list];
+        kept = 0;
+        for (Component* c : v) {
+            if (!c) continue;
+            c->_hookSlots[list] = kept;
+            v[kept++] = c;
+        }
+        v.resize(kept);
+    }
 }
 
 SceneObject* Engine::FindObject(std::string_view path) const {
@@ -343,10 +383,20 @@ void Engine::RunStarts() {
     }
 }
 
-void Engine::ForEachComponent(void (*fn)(Component&)) {
-    std::size_t n = _components.size();
+std::size_t Engine::HookListLength(int list) const {
+    if (list < 0 || list >= Component::HOOK_LISTS) return 0;
+    const auto& v = _hookLists[list];
+    return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](Component* c) { return c != nullptr; }));
+}
+
+void Engine::RunHookList(int list, void (*fn)(Component&)) {
+    auto& v = _hookLists[list];
+    const auto bit = static_cast<std::uint8_t>(1u << list);
+    // Index loop over the size at the start: hooks may add components (the
+    // list may grow and move), and those join from the next pass.
+    std::size_t n = v.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = _components[i];
+        Component* c = v[i];
         // Objects waiting for destruction still take part in the frame that
         // asked for it; they go at its end.
         if (!c || !c->_started || !c->IsActiveAndEnabled() || c->_destroyed) continue;
@@ -354,6 +404,11 @@ void Engine::ForEachComponent(void (*fn)(Component&)) {
             fn(*c);
         } catch (const std::exception& e) {
             Log::Error("a component on '{}' failed: {}", c->Owner().Path(), e.what());
+        }
+        if (c->_hooksMissing & bit) {
+            v[i] = nullptr;
+            c->_hookSlots[list] = Component::UNLISTED;
+            ++_listGaps;
         }
     }
 }
@@ -389,7 +444,8 @@ void Engine::RunFrame() {
 
     // 2. time
     double now = WallSeconds();
-    double frame = _config.Headless ? _config.FixedFrameTime : now - _lastWall;
+    double interval = now - _lastWall;
+    double frame = _config.Headless ? _config.FixedFrameTime : interval;
     _lastWall = now;
     _time.BeginFrame(frame);
 
@@ -398,7 +454,7 @@ void Engine::RunFrame() {
     for (int s = 0; s < steps; ++s) {
         RunStarts();
         _time.BeginFixedStep();
-        ForEachComponent([](Component& c) { c.OnFixedStep(); });
+        RunHookList(0, [](Component& c) { c.OnFixedStep(); });
         for (std::size_t i = 0; i < _fixedHooks.size(); ++i) _fixedHooks[i].Fixed(_time.FixedDeltaTime());
         _routines.RunFixedStep();
         _time.EndFixedStep();
@@ -406,7 +462,7 @@ void Engine::RunFrame() {
 
     // 4. start, update
     RunStarts();
-    ForEachComponent([](Component& c) { c.OnUpdate(); });
+    RunHookList(1, [](Component& c) { c.OnUpdate(); });
 
     // 5. routines, then main-thread jobs
     AdvanceSceneLoads();
@@ -426,7 +482,7 @@ void Engine::RunFrame() {
         auto hook = _lateHooks[i].Plain;
         hook();
     }
-    ForEachComponent([](Component& c) { c.OnLateUpdate(); });
+    RunHookList(2, [](Component& c) { c.OnLateUpdate(); });
 
     // 7. render, end of frame
     Render();
@@ -445,10 +501,11 @@ void Engine::RunFrame() {
     }
     _inFrame = false;
 
+    double spent = WallSeconds() - now;
+    _frameStats.Record(spent, interval);
     if (_quitRequested) Shutdown();
     else if (!_config.Headless && _targetFrameRate > 0) {
         double budget = 1.0 / _targetFrameRate;
-        double spent = WallSeconds() - now;
         if (spent < budget) std::this_thread::sleep_for(std::chrono::duration<double>(budget - spent));
     }
 }
@@ -480,6 +537,8 @@ void Engine::Shutdown() {
     _pendingCreate.clear();
     _pendingStart.clear();
     _components.clear();
+    for (auto& list : _hookLists) list.clear();
+    _listGaps = 0;
     _persistent = std::make_unique<Scene>(*this, -1, "Persistent", true);
     _inFrame = false;
 }

@@ -17,9 +17,14 @@
 //   7. render (windowed only), then routines waiting for the end of frame
 //   8. deferred destruction, then a pending scene switch
 // Components are visited in creation order; a component added during a pass
-// joins from the next frame on.
+// joins from the next frame on. Each of the three per-frame hooks has its own
+// list: a component whose class does not override a hook leaves that list
+// after its first call, so a table of meshes and lights costs the loop
+// nothing. Lists are never shortened during a pass (a component that goes
+// leaves an empty slot); they are compacted with the deferred destruction.
 
 #include "engine/assets/AssetStore.h"
+#include "engine/core/FrameStats.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
@@ -73,6 +78,9 @@ public:
     const EngineConfig& Config() const { return _config; }
     bool IsHeadless() const { return _config.Headless; }
 
+    /// Wall-clock cost and spacing of the frames run so far.
+    FrameStats& GetFrameStats() { return _frameStats; }
+    const FrameStats& GetFrameStats() const { return _frameStats; }
     Time& GetTime() { return _time; }
     const Time& GetTime() const { return _time; }
     Input& GetInput() { return _input; }
@@ -159,6 +167,11 @@ public:
     int ScreenWidth() const;
     int ScreenHeight() const;
 
+    /// Components in each per-frame hook list (0 fixed step, 1 update, 2 late
+    /// update), empty slots not counted: what a pass visits, for tests and
+    /// benchmarks.
+    std::size_t HookListLength(int list) const;
+
     // --- internal: used by SceneObject and Component ---
     void OnComponentAdded(Component& c);
     void NotifyEnabled(Component& c, bool enabled);
@@ -173,7 +186,10 @@ private:
 
     void RunCreate(Component& c);
     void RunStarts();
-    void ForEachComponent(void (*fn)(Component&));
+    /// Runs hook list `list` (0 fixed step, 1 update, 2 late update).
+    void RunHookList(int list, void (*fn)(Component&));
+    /// Takes the component out of every list it is in.
+    void Unlist(Component& c);
     void FlushDestroy();
     void DestroyNow(SceneObject& o);
     void DestroyComponentNow(Component& c);
@@ -188,6 +204,7 @@ private:
 
     EngineConfig _config;
     Time _time;
+    FrameStats _frameStats;
     Input _input;
     Random _random;
     MainThreadQueue _mainThread;
@@ -207,6 +224,11 @@ private:
     /// Every live component in creation order; destroyed ones become nullptr
     /// until the next compaction.
     std::vector<Component*> _components;
+    /// Components that may override each per-frame hook, in creation order;
+    /// empty slots (nullptr) until the next compaction, like _components.
+    std::vector<Component*> _hookLists[Component::HOOK_LISTS];
+    /// Empty slots in all the lists together.
+    std::size_t _listGaps = 0;
     std::vector<Ref<Component>> _pendingStart;
     std::vector<Ref<SceneObject>> _destroyObjects;
     std::vector<Ref<Component>> _destroyComponents;

@@ -13,7 +13,10 @@
 //   OnStart    once, before the first fixed step or update in which the
 //              component is active and enabled
 //   OnFixedStep / OnUpdate / OnLateUpdate   every fixed step / frame, while
-//              active and enabled, in creation order
+//              active and enabled, in creation order. A class that does not
+//              override one of these is called for it once, and never again:
+//              the base hook only marks itself as missing (so an override
+//              must not call the base version of these three).
 //   OnDisable  when the component or its object stops being active
 //   OnDestroy  once, at the end of the frame in which destruction was asked
 //   OnQuit     when the application is about to quit (before teardown)
@@ -173,9 +176,9 @@ protected:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnStart() {}
-    virtual void OnFixedStep() {}
-    virtual void OnUpdate() {}
-    virtual void OnLateUpdate() {}
+    virtual void OnFixedStep() { _hooksMissing |= HOOK_FIXED; }
+    virtual void OnUpdate() { _hooksMissing |= HOOK_UPDATE; }
+    virtual void OnLateUpdate() { _hooksMissing |= HOOK_LATE; }
     virtual void OnDestroy() {}
     virtual void OnQuit() {}
 
@@ -184,8 +187,20 @@ private:
     friend class SceneObject;
     friend class RoutineScheduler;
 
+    /// The per-frame hooks, as bits of _hooksMissing; bit i is the engine's
+    /// hook list i.
+    static constexpr std::uint8_t HOOK_FIXED = 1, HOOK_UPDATE = 2, HOOK_LATE = 4;
+    static constexpr int HOOK_LISTS = 3;
+    static constexpr std::size_t UNLISTED = static_cast<std::size_t>(-1);
+
     SceneObject* _owner = nullptr;
     std::vector<RoutineState*> _routines;
+    /// Where the engine keeps it: its place among all components and in each
+    /// hook's list (UNLISTED once it has left one), so leaving costs no search.
+    std::size_t _slot = UNLISTED;
+    std::size_t _hookSlots[HOOK_LISTS] = {UNLISTED, UNLISTED, UNLISTED};
+    /// Hooks found to be the base class's (set by the base hooks themselves).
+    std::uint8_t _hooksMissing = 0;
     bool _enabled = true;
     bool _created = false;
     bool _started = false;

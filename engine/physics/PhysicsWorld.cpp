@@ -7,6 +7,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/CollisionListener.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereContacts.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -212,6 +213,7 @@ struct PhysicsWorld::Impl {
 
     Engine& engine;
     btDefaultCollisionConfiguration config;
+    bullet::SphereContactFunctions sphereContacts;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -921,6 +923,23 @@ bool PhysicsWorld::IsLayerCollisionIgnored(int a, int b) const {
 }
 
 std::uint32_t PhysicsWorld::LayerCollisionMask(int layer) const { return ValidLayer(layer) ? _impl->masks[layer] : 0; }
+
+void PhysicsWorld::SetClosedFormSphereContacts(bool on) {
+    if (on == _closedFormSphereContacts) return;
+    _closedFormSphereContacts = on;
+    auto& d = *_impl;
+    if (on) d.sphereContacts.RegisterWith(d.dispatcher);
+    else d.sphereContacts.RestoreDefaults(d.dispatcher, d.config);
+    // Pairs keep the algorithm they were made with: drop them all, and the
+    // next step makes each again with the functions now registered.
+    btBroadphasePairArray& pairs = d.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        if (!pairs[i].m_algorithm) continue;
+        pairs[i].m_algorithm->~btCollisionAlgorithm();
+        d.dispatcher.freeCollisionAlgorithm(pairs[i].m_algorithm);
+        pairs[i].m_algorithm = nullptr;
+    }
+}
 
 void PhysicsWorld::SetMaxSubstep(double seconds) {
     if (!(seconds > 0) || !std::isfinite(seconds)) {

@@ -64,6 +64,14 @@ public:
     /// Longest internal step; values not above 0 are refused.
     void SetMaxSubstep(double seconds);
 
+    /// Sphere-box and sphere-cylinder contacts solved in closed form instead of
+    /// by Bullet's general convex search (the same shapes and, within its
+    /// precision, the same contacts, at a fraction of the cost). Off by
+    /// default until the stage table has been checked against it: a change
+    /// of contacts moves the game's balance. Takes effect from the next step.
+    void SetClosedFormSphereContacts(bool on);
+    bool ClosedFormSphereContacts() const { return _closedFormSphereContacts; }
+
     /// One fixed step of `step` seconds of game time. Steps not above 0 (or not
     /// finite) do nothing.
     void Step(double step);
@@ -107,6 +115,7 @@ public:
     struct Actor;
 
 private:
+    bool _closedFormSphereContacts = false;
     explicit PhysicsWorld(Engine& engine);
 
     std::unique_ptr<Impl> _impl;

@@ -4,11 +4,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/PointerTargets.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiLayout.h"
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
+#include <unordered_map>
 
 namespace engine {
 namespace {
@@ -27,26 +30,63 @@ template <class H> Component* FindHandler(SceneObject* o) {
 
 template <class H> H* As(Component* c) { return c ? dynamic_cast<H*>(c) : nullptr; }
 
-/// Hits under `p` in draw order; canvases drawn on top go to `onTop` instead
-/// (null while collecting those).
-void Collect(const SceneObject& o, const UiFrame& parent, Vec2 p, float w, float h, std::vector<SceneObject*>& out,
-             std::vector<SceneObject*>* onTop) {
-    if (!o.ActiveInHierarchy()) return;
-    if (onTop && Canvas::DrawnOnTop(o)) {
-        onTop->push_back(const_cast<SceneObject*>(&o));
-        return;
+/// Where an object is drawn, as a sortable key: canvases drawn on top come
+/// after both scenes, in rising sort order (ties in the order the walk meets
+/// them); then the scene (the persistent one first); then the path of
+/// sibling indices from the root, so a parent is drawn before its children
+/// and earlier siblings before later ones.
+struct DrawKey {
+    int OnTop = 0;
+    int SortOrder = 0;
+    int SceneRank = 0;
+    std::vector<int> Path;
+    auto operator<=>(const DrawKey&) const = default;
+};
+
+DrawKey KeyOf(const SceneObject& o, int sceneRank) {
+    DrawKey key;
+    key.SceneRank = sceneRank;
+    const SceneObject* outermostOnTop = nullptr;
+    for (const SceneObject* a = &o; a; a = a->Parent()) {
+        key.Path.push_back(a->SiblingIndex());
+        if (Canvas::DrawnOnTop(*a)) outermostOnTop = a;
     }
-    UiFrame frame = UiLayout::Resolve(o, parent, w, h);
-    if (frame.Visible(p)) {
-        bool hit = false;
-        for (auto* img : o.GetComponents<Image>())
-            hit = hit || (img->Enabled() && img->RaycastTarget && UiLayout::ImageRect(*img, frame).Contains(p));
-        for (auto* label : o.GetComponents<Label>())
-            hit = hit || (label->Enabled() && label->RaycastTarget && UiLayout::LabelRect(*label, frame).Contains(p));
-        if (hit) out.push_back(const_cast<SceneObject*>(&o));
+    std::reverse(key.Path.begin(), key.Path.end());
+    if (outermostOnTop) {
+        key.OnTop = 1;
+        key.SortOrder = Canvas::DrawnOnTop(*outermostOnTop)->SortOrder;
     }
-    UiFrame children = UiLayout::ForChildren(o, frame);
-    for (std::size_t i = 0; i < o.ChildCount(); ++i) Collect(*o.Child(i), children, p, w, h, out, onTop);
+    return key;
+}
+
+/// Frames of the objects one hit test looks at, each resolved once from its
+/// root down (targets share their panels and canvases).
+class FrameCache {
+public:
+    FrameCache(float w, float h) : _w(w), _h(h), _screen(UiLayout::Screen(w, h)) {}
+
+    const UiFrame& Of(const SceneObject& o) {
+        if (auto it = _frames.find(&o); it != _frames.end()) return it->second;
+        UiFrame frame = o.Parent() ? UiLayout::Resolve(o, UiLayout::ForChildren(*o.Parent(), Of(*o.Parent())), _w, _h)
+                                   : UiLayout::Resolve(o, _screen, _w, _h);
+        return _frames.emplace(&o, frame).first->second;
+    }
+
+private:
+    float _w, _h;
+    UiFrame _screen;
+    std::unordered_map<const SceneObject*, UiFrame> _frames;
+};
+
+/// Whether `target` (an Image or a Label) takes the pointer at `p`.
+bool TakesPointer(Component& target, Vec2 p, FrameCache& frames) {
+    if (!target.Enabled() || target.IsPendingDestroy() || !target.Owner().ActiveInHierarchy()) return false;
+    auto* image = dynamic_cast<Image*>(&target);
+    auto* label = image ? nullptr : dynamic_cast<Label*>(&target);
+    if (!(image && image->RaycastTarget) && !(label && label->RaycastTarget)) return false;
+    const UiFrame& frame = frames.Of(target.Owner());
+    if (!frame.Visible(p)) return false;
+    return image ? UiLayout::ImageRect(*image, frame).Contains(p) : UiLayout::LabelRect(*label, frame).Contains(p);
 }
 
 } // namespace
@@ -64,19 +104,25 @@ EventSystem* EventSystem::Find(const Engine& engine) {
 
 std::vector<SceneObject*> EventSystem::HitAll(Vec2 p) const {
     auto& e = GetEngine();
+    const auto* targets = PointerTargets::Of(e);
+    if (!targets) return {};
     float w = static_cast<float>(e.ScreenWidth()), h = static_cast<float>(e.ScreenHeight());
-    UiFrame screen = UiLayout::Screen(w, h);
-    std::vector<SceneObject*> out;
-    // Draw order: the persistent scene first, then the active one, then the
-    // canvases drawn above both.
-    std::vector<SceneObject*> onTop;
-    for (Scene* s : {&e.PersistentScene(), e.ActiveScene()}) {
-        if (!s) continue;
-        for (std::size_t i = 0; i < s->RootCount(); ++i) Collect(*s->Root(i), screen, p, w, h, out, &onTop);
+    FrameCache frames(w, h);
+    std::vector<std::pair<DrawKey, SceneObject*>> hits;
+    for (Component* target : *targets) {
+        SceneObject& o = target->Owner();
+        // Only what the two loaded scenes draw can be hit.
+        int rank = o.GetScene() == &e.PersistentScene() ? 0 : o.GetScene() == e.ActiveScene() ? 1 : -1;
+        if (rank < 0 || !TakesPointer(*target, p, frames)) continue;
+        // An object with two targets (an image and a label) is one hit.
+        if (std::any_of(hits.begin(), hits.end(), [&](auto& hit) { return hit.second == &o; })) continue;
+        hits.emplace_back(KeyOf(o, rank), &o);
     }
-    Canvas::SortOnTop(onTop);
-    for (auto* o : onTop) Collect(*o, screen, p, w, h, out, nullptr);
-    std::reverse(out.begin(), out.end());
+    // The last drawn first.
+    std::sort(hits.begin(), hits.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    std::vector<SceneObject*> out;
+    out.reserve(hits.size());
+    for (auto& hit : hits) out.push_back(hit.second);
     return out;
 }
 

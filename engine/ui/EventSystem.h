@@ -5,7 +5,8 @@
 // Labels that ask for it) under a point, the last drawn wins, and nothing
 // beneath it hears the pointer; so a full-screen popup shade blocks the
 // screen under it. What lies outside a scroll view's rectangle cannot be hit
-// through it.
+// through it. A test looks only at the enabled Images and Labels
+// (PointerTargets), never at the rest of the scenes.
 //
 // One per engine, made on first use on an object of the persistent scene;
 // it reads the frame's input in its update.

@@ -8,6 +8,7 @@
 // lower left, 1,1 upper right). See UiLayout.
 
 #include "engine/core/Object.h"
+#include "engine/ui/PointerTargets.h"
 #include "engine/math/Math.h"
 
 #include <memory>
@@ -62,6 +63,14 @@ public:
 
     /// The rectangle in window pixels for a window of this size.
     Rect PixelRect(float windowWidth, float windowHeight) const;
+
+protected:
+    // Enabled, it is one of the objects a hit test looks at.
+    void OnEnable() override { _pointerSlot.Join(*this); }
+    void OnDisable() override { _pointerSlot.Leave(); }
+
+private:
+    PointerTargets::Slot _pointerSlot;
 };
 
 } // namespace engine

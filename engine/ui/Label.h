@@ -7,6 +7,7 @@
 // not shown; sizes and fitting measure the visible text.
 
 #include "engine/core/Object.h"
+#include "engine/ui/PointerTargets.h"
 #include "engine/math/Math.h"
 #include "engine/render/TextRenderer.h"
 
@@ -68,6 +69,14 @@ public:
     std::optional<std::string> LinkAt(Vec2 screenPoint, float screenWidth, float screenHeight) const;
     /// The same for a point in pixels from the label rectangle's lower-left corner.
     std::optional<std::string> LinkAtLocal(Vec2 local, float screenWidth, float screenHeight) const;
+
+protected:
+    // Enabled, it is one of the objects a hit test looks at.
+    void OnEnable() override { _pointerSlot.Join(*this); }
+    void OnDisable() override { _pointerSlot.Leave(); }
+
+private:
+    PointerTargets::Slot _pointerSlot;
 };
 
 } // namespace engine

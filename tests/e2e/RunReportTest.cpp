@@ -72,6 +72,13 @@ TEST(RunReportTest, TableFieldsFollowABotPlayedStageFromTheStartStage) {
         EXPECT_EQ(report["score"].get<long long>() >= TableTarget(STAGE), won) << report.dump();
         EXPECT_EQ(report["ballsEscaped"], rules->BallsEscaped);
         EXPECT_EQ(report["stuckTurns"], rules->StuckTurns);
+        // Frame times: of the frames after the boot only, in rising order.
+        auto frameMs = report["frameMs"];
+        EXPECT_GT(frameMs["frames"].get<long long>(), 0);
+        EXPECT_LT(frameMs["frames"].get<long long>(), report["frames"].get<long long>()) << "the boot counted";
+        EXPECT_GT(frameMs["median"].get<double>(), 0);
+        EXPECT_LE(frameMs["median"].get<double>(), frameMs["p95"].get<double>());
+        EXPECT_LE(frameMs["p95"].get<double>(), frameMs["p99"].get<double>());
         run.Engine().Shutdown();
     }
     std::error_code ec;

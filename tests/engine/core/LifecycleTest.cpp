@@ -218,3 +218,82 @@ TEST_F(LifecycleTest, BackgroundLoadsHoldActivationUntilAllowed) {
     EXPECT_EQ(engine.FindObject("keep"), &keep);
     EXPECT_THROW(engine.LoadSceneAsync(7), std::out_of_range);
 }
+
+namespace {
+
+/// Each overrides one per-frame hook and journals it; Quiet overrides none.
+struct FixedOnly : Component {
+    std::string Tag;
+    explicit FixedOnly(std::string t) : Tag(std::move(t)) {}
+    void OnFixedStep() override { g_journal.push_back(Tag + ".fixed"); }
+};
+struct UpdateOnly : Component {
+    std::string Tag;
+    std::function<void()> Do;
+    explicit UpdateOnly(std::string t) : Tag(std::move(t)) {}
+    void OnUpdate() override {
+        g_journal.push_back(Tag + ".update");
+        if (Do) Do();
+    }
+};
+struct LateOnly : Component {
+    std::string Tag;
+    explicit LateOnly(std::string t) : Tag(std::move(t)) {}
+    void OnLateUpdate() override { g_journal.push_back(Tag + ".late"); }
+};
+/// Inherits its update from UpdateOnly: a hook overridden anywhere above
+/// the class counts.
+struct InheritsUpdate : UpdateOnly {
+    using UpdateOnly::UpdateOnly;
+};
+struct Quiet : Component {};
+
+} // namespace
+
+TEST_F(LifecycleTest, EachPerFrameHookVisitsOnlyTheClassesThatOverrideIt) {
+    engine.GetTime().SetFixedDeltaTime(1.0 / 60.0);
+    for (int i = 0; i < 50; ++i) engine.CreateObject("quiet").AddComponent<Quiet>();
+    auto& host = engine.CreateObject("host");
+    host.AddComponent<FixedOnly>("f");
+    auto& u = host.AddComponent<UpdateOnly>("u");
+    host.AddComponent<LateOnly>("l");
+    host.AddComponent<InheritsUpdate>("i");
+    // Disabled through the first frames: it must not lose its hook for
+    // never having been called.
+    auto& later = engine.CreateObject("later").AddComponent<UpdateOnly>("later");
+    later.SetEnabled(false);
+
+    engine.RunFrame();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"f.fixed", "u.update", "i.update", "l.late"}));
+    // Listed: the ones that override, plus one not yet called (disabled).
+    EXPECT_EQ(engine.HookListLength(0), 2u); // f, later
+    EXPECT_EQ(engine.HookListLength(1), 3u); // u, i, later
+    EXPECT_EQ(engine.HookListLength(2), 2u); // l, later
+
+    // Added during a pass: joins from the next frame, after the older ones;
+    // destroyed during a pass: still there for this frame, gone after it.
+    g_journal.clear();
+    Ref<UpdateOnly> added;
+    u.Do = [&] {
+        if (added) return;
+        added = Ref<UpdateOnly>(&engine.CreateObject("added").AddComponent<UpdateOnly>("a"));
+        engine.Destroy(host.GetComponent<InheritsUpdate>());
+    };
+    later.SetEnabled(true);
+    engine.RunFrame();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"f.fixed", "u.update", "i.update", "later.update", "l.late"}));
+    g_journal.clear();
+    engine.RunFrame();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"f.fixed", "u.update", "later.update", "a.update", "l.late"}));
+    EXPECT_EQ(engine.HookListLength(1), 3u);
+
+    // The lists survive a scene switch with only the persistent scene's
+    // components left.
+    engine.PersistentScene().CreateObject("kept").AddComponent<UpdateOnly>("k");
+    engine.LoadScene(1);
+    g_journal.clear();
+    engine.RunFrame();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"k.update"}));
+    EXPECT_EQ(engine.HookListLength(0), 0u);
+    EXPECT_EQ(engine.HookListLength(1), 1u);
+}

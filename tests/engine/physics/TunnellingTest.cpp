@@ -20,12 +20,15 @@ struct Case {
     Target target;
     float speed;
     double step;
+    /// Sphere-box and sphere-cylinder contacts in closed form (the world's
+    /// switch) rather than by Bullet's general search.
+    bool closedForm;
 };
 
 std::string Name(const Case& c) {
     static const char* names[] = {"wall", "cylinder", "resting_ball", "oncoming_ball"};
     return std::string(names[static_cast<int>(c.target)]) + "_" + std::to_string(static_cast<int>(c.speed)) +
-           "ups_step" + std::to_string(static_cast<int>(c.step * 1000)) + "ms";
+           "ups_step" + std::to_string(static_cast<int>(c.step * 1000)) + "ms" + (c.closedForm ? "_closed_form" : "");
 }
 
 constexpr float RADIUS = 0.25f;
@@ -40,6 +43,7 @@ class TunnellingTest : public PhysicsFixture, public ::testing::WithParamInterfa
 TEST_P(TunnellingTest, NoShotPassesAndElasticHitsKeepTheirEnergy) {
     const Case c = GetParam();
     world->SetGravity({0, 0, 0});
+    world->SetClosedFormSphereContacts(c.closedForm);
     const bool balls = c.target == Target::RestingBall || c.target == Target::OncomingBall;
     // The obstacle sits at the origin; shots come from the negative x side.
     SceneObject* target = nullptr;
@@ -105,7 +109,12 @@ std::vector<Case> Cases() {
     std::vector<Case> cases;
     for (Target t : {Target::ThinWall, Target::Cylinder, Target::RestingBall, Target::OncomingBall})
         for (float speed : {10.0f, 40.0f, 80.0f})
-            for (double step : {0.02, 0.12}) cases.push_back({t, speed, step});
+            for (double step : {0.02, 0.12})
+                for (bool closedForm : {false, true}) {
+                    // Ball against ball is the same either way.
+                    bool balls = t == Target::RestingBall || t == Target::OncomingBall;
+                    if (!closedForm || !balls) cases.push_back({t, speed, step, closedForm});
+                }
     return cases;
 }
 

@@ -90,6 +90,49 @@ TEST_F(UiEvents, HitTestsFindTheTopmostTargetAndSkipWhatCannotBeHit) {
     EXPECT_EQ(Events().HitTest({100, 100}), nullptr) << "inactive";
 }
 
+TEST_F(UiEvents, HitTestsFollowTheDrawOrderAcrossScenesAndCanvasesOnTopAsTargetsComeAndGo) {
+    auto paths = [&](Vec2 p) {
+        std::vector<std::string> out;
+        for (auto* o : Events().HitAll(p)) out.push_back(o->Path());
+        return out;
+    };
+    auto panel = [](SceneObject& parent, const std::string& name) -> SceneObject& {
+        return ui::Build(parent).Panel(name).Object();
+    };
+    // Drawn in this order: the persistent scene, the active one, then the
+    // canvases on top by rising sort order, wherever they live.
+    auto& kept = engine->PersistentScene().CreateObject("Kept");
+    kept.AddComponent<Canvas>();
+    panel(kept, "Under");
+    auto& high = engine->PersistentScene().CreateObject("High");
+    high.AddComponent<Canvas>().SortOrder = 2;
+    panel(high, "Shade");
+    auto& low = engine->CreateObject("Low");
+    low.AddComponent<Canvas>().SortOrder = 1;
+    panel(low, "Shade");
+    auto& first = panel(*canvas, "First");
+    auto& second = panel(*canvas, "Second");
+    std::vector<std::string> expected = {"High/Shade", "Low/Shade", "Canvas/Second", "Canvas/First", "Kept/Under"};
+    EXPECT_EQ(paths({270, 480}), expected);
+
+    high.GetComponent<Canvas>()->SortOrder = 0; // now drawn with its scene, after Kept
+    second.SetAsFirstSibling();
+    expected = {"Low/Shade", "Canvas/First", "Canvas/Second", "High/Shade", "Kept/Under"};
+    EXPECT_EQ(paths({270, 480}), expected);
+
+    // The set of targets follows enabling, disabling, new and destroyed ones.
+    low.SetActive(false);
+    first.GetComponent<Image>()->SetEnabled(false);
+    auto& late = panel(second, "Late");
+    engine->Destroy(&kept);
+    expected = {"Canvas/Second/Late", "Canvas/Second", "High/Shade"};
+    EXPECT_EQ(paths({270, 480}), expected);
+    first.GetComponent<Image>()->SetEnabled(true);
+    late.GetComponent<Image>()->RaycastTarget = false;
+    expected = {"Canvas/First", "Canvas/Second", "High/Shade"};
+    EXPECT_EQ(paths({270, 480}), expected);
+}
+
 TEST_F(UiEvents, AButtonClicksOnlyWhenPressedAndReleasedOnItAndInteractable) {
     int clicks = 0, other = 0;
     auto& button = MakeButton(*canvas, "Play", {100, 100}, {400, 200}, &clicks); // 50..250 x 50..150 px
