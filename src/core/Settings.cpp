@@ -145,6 +145,7 @@ void Const::Apply(const Settings& s) {
     SERVER_KEY_SECRET = text("SERVER_KEY_SECRET");
     ADS_GAME_ID = text("ADS_GAME_ID");
     APP_ID = text("APP_ID");
+    STUDIO_WEBSITE = text("STUDIO_WEBSITE");
     PACKAGE_ID = text("PACKAGE_ID");
     auto achievement = [&](const char* k, std::string& field) {
         if (s.Has(k) && !s.Text(k).empty()) field = s.Text(k);

@@ -7,7 +7,7 @@
 //
 // Not built yet, and said so where they would run: the game-over popup (the
 // end of a stage settles what continuing needs and starts the next stage
-// after 2 s of real time), the gacha, inventory and options panels (their
+// after 2 s of real time), the gacha and inventory panels (their
 // roots show a back button only) and the tutorial cards (a first start goes
 // to the menu).
 
