@@ -29,7 +29,7 @@ void PolicyUI::Show(std::function<void()> onFailed) {
     engine::Ref<PolicyUI> self(this);
     if (Const::URL_GET_CONTENT.empty()) {
         // Nothing to ask: the shipped copy is the policy.
-        StartRoutine(ShowOffline());
+        StartOffline();
         return;
     }
     Manager::GetInstance()->Request->Post<PolicyReturnData>(
@@ -38,11 +38,18 @@ void PolicyUI::Show(std::function<void()> onFailed) {
             if (!policy) return;
             if (reply.Error != 0) {
                 if (onFailed) onFailed();
-                policy->StartRoutine(policy->ShowOffline());
+                policy->StartOffline();
                 return;
             }
             policy->ShowText(Recolour(reply.content), false);
         });
+}
+
+void PolicyUI::StartOffline() {
+    // This page stays hidden until the text is there, and a hidden object
+    // runs no routine: the panel, which shows, runs the load.
+    engine::Component& runner = OptionUI ? static_cast<engine::Component&>(*OptionUI) : *this;
+    runner.StartRoutine(ShowOffline());
 }
 
 engine::Routine PolicyUI::ShowOffline() {
@@ -70,12 +77,17 @@ void PolicyUI::ShowText(std::string text, bool offline) {
     _text = std::move(text);
     _offline = offline;
     if (OfflineMark) OfflineMark->SetActive(offline);
+    // The page shows first: the text is measured, and the view scrolled to
+    // its top, on a laid-out page.
+    if (OptionUI) OptionUI->SuccessPolicy();
     if (Text) {
         Text->SetText(_text);
         Text->SyncSize();
     }
-    if (ScrollView) ScrollPosition::SetVertical(*ScrollView, 1);
-    if (OptionUI) OptionUI->SuccessPolicy();
+    if (ScrollView) {
+        ScrollView->StopMovement();
+        ScrollPosition::SetVertical(*ScrollView, 1);
+    }
 }
 
 void PolicyUI::Close() { Owner().SetActive(false); }

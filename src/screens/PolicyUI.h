@@ -58,6 +58,7 @@ protected:
 
 private:
     void ShowText(std::string text, bool offline);
+    void StartOffline();
     engine::Routine ShowOffline();
 
     std::string _text;

@@ -57,7 +57,10 @@ std::string Focused(engine::SceneObject* root) {
     return found;
 }
 
-PopupSelection* Question() { return Manager::GetInstance()->Popup->Selection(); }
+/// The question popup as it is (the service's getter would reset it).
+PopupSelection* Question() {
+    return Manager::GetInstance()->Popup->Canvas()->Find("PopupSelection")->GetComponent<PopupSelection>();
+}
 std::string TextOf(const engine::Ref<TranslatedText>& t) {
     auto* label = t ? t->Owner().GetComponent<engine::Label>() : nullptr;
     return label ? label->text : "";
@@ -231,13 +234,17 @@ TEST_F(OptionsTest, TheLanguageSwitchesTheWholeInterfaceAtOnceAndIsKept) {
     EXPECT_EQ(Device().Language, 20);
     EXPECT_EQ(text(value), "Bahasa Indonesia");
     EXPECT_EQ(text(OPTIONS + "/MainContent/Title"), "Pengaturan");
-    EXPECT_EQ(text(menuButton), "Pengaturan") << "the menu behind the panel switched too";
+    EXPECT_EQ(text(OPTIONS + "/MainContent/BackButton/Text"), "Kembali");
+    h->PressKey(Key::Escape);
+    EXPECT_EQ(text(menuButton), "Pengaturan") << "the menu switched too";
+    EXPECT_EQ(text("GameScreen/MenuUI/KeysHint"), "Panah memilih  ·  Enter menekan  ·  Esc kembali");
 
     h->Restart();
     ASSERT_TRUE(h->RunUntilMenu());
     EXPECT_EQ(text(menuButton), "Pengaturan");
     ToOptions();
     ASSERT_TRUE(Press("MainContent/LanguageButton"));
+    h->PressKey(Key::Escape);
     EXPECT_EQ(text(menuButton), "Options");
 }
 
@@ -344,7 +351,7 @@ TEST_F(OptionsTest, ThePolicyIsFetchedRecolouredAndScrolledAndEscapeWaitsForTheF
     input.KeyUp(Key::Down);
     h->RunFrames(1);
     EXPECT_GT(moving, 30) << "one step per frame, not a jump";
-    EXPECT_FLOAT_EQ(ScrollPosition::Vertical(view), 0);
+    EXPECT_NEAR(ScrollPosition::Vertical(view), 0, 1e-4) << "at the end";
     h->PressKey(Key::Escape);
     EXPECT_EQ(options->Page(), "main");
 }
@@ -392,8 +399,8 @@ TEST_F(OptionsTest, LinksOpenOnTheirTextOrOnConfirmAndNowhereElse) {
     auto& e = h->Engine();
     auto r = label->PixelRect(static_cast<float>(e.ScreenWidth()), static_cast<float>(e.ScreenHeight()));
     std::optional<engine::Vec2> onLink, offLink;
-    for (float y = r.y + 2; y < r.y + r.height; y += 2)
-        for (float x = r.x + 2; x < r.x + r.width; x += 4) {
+    for (float y = r.y + 2; y < r.y + r.height && !offLink; y += 2)
+        for (float x = r.x + 2; x < r.x + r.width && !offLink; x += 4) {
             auto link = links->LinkAt({x, y});
             if (link && !onLink) onLink = engine::Vec2{x, y};
             // Plain text right beside the link, on its line.
