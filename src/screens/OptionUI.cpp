@@ -20,6 +20,7 @@
 #include "ui/TranslatedText.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tambrell {
 namespace {
@@ -160,13 +161,21 @@ void OptionUI::VolumeChanged() {
     _saveDue = GetEngine().GetTime().UnscaledTime() + VOLUME_SAVE_SECONDS;
 }
 
+namespace {
+
+/// Steps land on whole hundredths: three steps down from 1 store 0.7, not
+/// 0.6999999.
+float Stepped(float value, float step) { return std::clamp(std::round((value + step) * 100) / 100, 0.0f, 1.0f); }
+
+} // namespace
+
 void OptionUI::setVolumeSliderRemote(float volume) {
     // The slider's value-changed action (SetVolume) applies it.
-    if (VolumeBar) VolumeBar->SetValue(std::clamp(VolumeBar->Value() + volume, 0.0f, 1.0f));
+    if (VolumeBar) VolumeBar->SetValue(Stepped(VolumeBar->Value(), volume));
 }
 
 void OptionUI::setEffectsSliderRemote(float volume) {
-    if (EffectsBar) EffectsBar->SetValue(std::clamp(EffectsBar->Value() + volume, 0.0f, 1.0f));
+    if (EffectsBar) EffectsBar->SetValue(Stepped(EffectsBar->Value(), volume));
 }
 
 void OptionUI::ToggleMute(Enum::AudioSource channel) {

@@ -163,6 +163,7 @@ TEST_F(OptionsTest, TheVolumesApplyAtOnceAndAreKeptWithoutClosingThePanel) {
     h->PressKey(Key::Left);
     h->PressKey(Key::Left);
     EXPECT_FLOAT_EQ(Device().BGM, start - 2 * OptionUI::REMOTE_STEP);
+    EXPECT_EQ(Device().BGM, 0.8f) << "steps land on whole hundredths";
     EXPECT_FLOAT_EQ(Channel(Enum::AudioSource::BGM), Device().BGM);
     EXPECT_FLOAT_EQ(Channel(Enum::AudioSource::SFX), Device().SFX);
     EXPECT_EQ(Focused(h->Find(OPTIONS)), "VolumeBar") << "left and right move the slider, not the focus";
