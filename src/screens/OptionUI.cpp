@@ -14,6 +14,7 @@
 #include "screens/ConsentSetting.h"
 #include "screens/PolicyUI.h"
 #include "server/LoginManager.h"
+#include "ui/DefaultSelector.h"
 #include "ui/MenuSelector.h"
 #include "ui/NavigationKeys.h"
 #include "ui/PopupGate.h"
@@ -51,6 +52,8 @@ void OptionUI::Show() {
     }
     RefreshLogin();
     RefreshFullscreen();
+    // The panel always opens with the focus on its first control.
+    _returnFocus = {};
     ShowMain(true);
     SetShown(CreditContent, false);
     SetShown(PolicyContent, false);
@@ -78,6 +81,18 @@ std::string OptionUI::Page() const {
 // --- the pages -----------------------------------------------------------------------------
 
 void OptionUI::ShowMain(bool shown) {
+    if (!MainContent) return;
+    if (!shown) {
+        // Coming back from a page, the focus returns to the control that opened it.
+        for (auto& s : MainFocusOrder)
+            if (s && s->IsSelectActive()) _returnFocus = s;
+    } else if (auto* defaults = MainContent->GetComponent<DefaultSelector>()) {
+        MenuSelector* first = _returnFocus ? _returnFocus.Get() : (MainFocusOrder.empty() ? nullptr : MainFocusOrder.front().Get());
+        std::vector<MenuSelector*> others;
+        for (auto& s : MainFocusOrder)
+            if (s && s.Get() != first) others.push_back(s.Get());
+        if (first) defaults->SetDefault(first, others);
+    }
     SetShown(MainContent, shown);
 }
 

@@ -111,6 +111,8 @@ private:
     bool _isLoading = false;
     /// A volume change waits to be stored by this unscaled time (<0: none).
     double _saveDue = -1;
+    /// The main page's control that opened the page shown now.
+    engine::Ref<MenuSelector> _returnFocus;
     float _unmutedMusic = 1;
     float _unmutedEffects = 1;
 };

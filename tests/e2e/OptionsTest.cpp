@@ -150,6 +150,14 @@ TEST_F(OptionsTest, EscapeGoesBackPageByPageAndTheDataPageNeedsGameServices) {
         EXPECT_EQ(options->Page(), "main");
         EXPECT_EQ(h->Screen(), "options");
     }
+    // With the keys: back from a page, the focus is on the button that opened it.
+    for (int i = 0; i < 4; ++i) h->PressKey(Key::Down);
+    ASSERT_EQ(Focused(Find("MainContent")), "CreditsButton");
+    h->PressKey(Key::Return);
+    ASSERT_EQ(options->Page(), "credits") << "the page's own back button took the same press";
+    ASSERT_TRUE(h->RunUntil([&] { return Focused(Find("CreditContent")) == "BackCredit"; }, 2));
+    h->PressKey(Key::Escape);
+    ASSERT_TRUE(h->RunUntil([&] { return Focused(Find("MainContent")) == "CreditsButton"; }, 2));
     h->PressKey(Key::PadBack);
     EXPECT_EQ(h->Screen(), "menu");
     EXPECT_EQ(options->Page(), "");
