@@ -291,8 +291,17 @@ void OptionUI::OnUpdate() {
 }
 
 void OptionUI::OnDestroy() {
-    // The game is closing with a change not stored yet.
+    // The panel goes with a change not stored yet.
     SaveVolume();
+}
+
+void OptionUI::OnQuit() {
+    // The window closed within a second of a change: store it now. The
+    // service registry already refuses lookups while quitting, so the store
+    // is found directly (it keeps the records' holder it has used before).
+    if (_saveDue < 0) return;
+    _saveDue = -1;
+    if (auto* pref = GetEngine().FindComponent<PlayerPrefManager>()) pref->SaveTable<DeviceData>(true);
 }
 
 } // namespace tambrell

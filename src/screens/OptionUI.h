@@ -99,6 +99,7 @@ public:
 protected:
     void OnUpdate() override;
     void OnDestroy() override;
+    void OnQuit() override;
 
 private:
     void RefreshLogin();

@@ -194,6 +194,14 @@ TEST_F(OptionsTest, TheVolumesApplyAtOnceAndAreKeptWithoutClosingThePanel) {
     EXPECT_FLOAT_EQ(Device().SFX, 0.6f);
     EXPECT_FLOAT_EQ(Channel(Enum::AudioSource::BGM), 0.3f);
 
+    // Closed at once after a change: stored on the way out.
+    ToOptions();
+    options->VolumeBar->SetValue(0.45f);
+    h->RunFrames(1);
+    h->Restart();
+    ASSERT_TRUE(h->RunUntilMenu());
+    EXPECT_FLOAT_EQ(Device().BGM, 0.45f);
+
     // Leaving the panel stores at once.
     ToOptions();
     options->VolumeBar->SetValue(0.7f);
