@@ -14,6 +14,9 @@
 // left and right move the slider; confirm on a slider mutes it or brings its
 // sound back. Escape (or the pad's back) presses the visible page's back
 // button, except while a popup is in the way or the policy is being fetched.
+//
+// Not built yet, and the page has no rows for them: rebinding the keys and
+// pad buttons, and resetting the player's progress.
 
 #include "core/Enum.h"
 #include "engine/core/Object.h"
