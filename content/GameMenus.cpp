@@ -3,6 +3,7 @@
 // between the menu view and the table view, and the game screen wiring them.
 #include "content/Focus.h"
 #include "content/HudText.h"
+#include "content/OptionsPanel.h"
 #include "content/Palette.h"
 #include "content/Table.h"
 #include "engine/anim/Animator.h"
@@ -236,8 +237,9 @@ void BuildMenus(engine::Scene& scene, Parts& parts) {
                                       [self] { if (self) self->SetActiveGacha(false); }));
     screen.InventoryUI = RefTo(&PanelRoot(ui, "InventoryUI", "Inventory", "Menu/InventoryTitle",
                                           [self] { if (self) self->SetActiveInventory(false); }));
-    screen.OptionUI = RefTo(&PanelRoot(ui, "OptionUI", "Options", "Options/Title",
-                                       [self] { if (self) self->SetActiveOption(false); }));
+    auto& options = ui.Panel("OptionUI").Color(palette::Night).Raycast(true).Object();
+    BuildOptionsPanel(options, screen);
+    screen.OptionUI = RefTo(&options);
     // The tutorial's cards fill this later; until then it never shows.
     auto& tutorial = ui.Node("TutorialUI").Object();
     tutorial.SetActive(false);

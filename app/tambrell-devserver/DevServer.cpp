@@ -483,6 +483,16 @@ DevServer::Answer DevServer::RunGameManagerRequest(const std::string& requestTyp
         }
         return profileReply(*profile);
     }
+    if (requestType == "user.delete_user_profile") {
+        std::string userId;
+        if (Answer a = UserOf(inner, userId); !a.Ok()) {
+            return a;
+        }
+        // Deleting a profile that is already gone is not an error: the
+        // player's wish holds either way.
+        _store->DeleteProfile(userId);
+        return Answer::With(ordered_json::object());
+    }
     if (requestType == "user.set_user_profile") {
         std::string userId;
         if (Answer a = UserOf(inner, userId); !a.Ok()) {

@@ -172,6 +172,14 @@ std::optional<ProfileStore::Profile> ProfileStore::GetProfileLocked(const std::s
     return Profile{s.Text(0), static_cast<std::int32_t>(s.Int(1)), s.Int(2)};
 }
 
+bool ProfileStore::DeleteProfile(const std::string& userId) {
+    std::lock_guard lock(_mutex);
+    Statement s(*this, "DELETE FROM profiles WHERE user_id = ?1");
+    s.Bind(1, userId);
+    s.Step();
+    return sqlite3_changes(_db) > 0;
+}
+
 ProfileStore::Profile ProfileStore::SetProfile(const std::string& userId, std::optional<std::int32_t> tutorialStatus,
                                                std::optional<std::int64_t> lastPlaySeconds, std::int64_t nowMs) {
     std::lock_guard lock(_mutex);

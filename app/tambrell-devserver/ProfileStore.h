@@ -50,6 +50,10 @@ public:
     std::optional<std::string> RefreshToken(const std::string& token, std::int64_t expiresAtMs);
 
     std::optional<Profile> GetProfile(const std::string& userId);
+    /// Removes the profile; false when there was none. The user's tokens
+    /// stay valid: a later profile request finds no profile, as for a new
+    /// player.
+    bool DeleteProfile(const std::string& userId);
     /// Creates the profile (unset fields 0) or updates only the fields given.
     Profile SetProfile(const std::string& userId, std::optional<std::int32_t> tutorialStatus,
                        std::optional<std::int64_t> lastPlaySeconds, std::int64_t nowMs);

@@ -473,6 +473,7 @@ void Engine::RunFrame() {
     } else {
         _mainThread.Drain();
     }
+    if (_platform.Device) _platform.Device->Poll();
 
     // 6. late
     // A hook may add hooks (the first tween made from an animation event

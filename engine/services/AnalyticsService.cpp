@@ -65,6 +65,16 @@ void DesktopAnalyticsService::RequestDataPage(UrlCallback onUrl, FailureCallback
     if (onUrl) onUrl("file://" + file.string());
 }
 
+bool DesktopAnalyticsService::DeleteLocalEvents(std::string& reason) {
+    std::error_code ec;
+    std::filesystem::remove(EventFile(), ec);
+    if (ec) {
+        reason = EventFile().string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
 void ScriptedAnalyticsService::Record(std::string method, bool flag) {
     Call call;
     call.Method = std::move(method);
@@ -106,6 +116,16 @@ void ScriptedAnalyticsService::CustomEvent(std::string_view name, const Paramete
     call.Values = parameters;
     _calls.push_back(call);
     if (IsCollecting()) _collected.push_back(Event{call.Name, parameters});
+}
+
+bool ScriptedAnalyticsService::DeleteLocalEvents(std::string& reason) {
+    Record("DeleteLocalEvents");
+    if (DeleteFails) {
+        reason = "the event file is read-only";
+        return false;
+    }
+    _collected.clear();
+    return true;
 }
 
 void ScriptedAnalyticsService::RequestDataPage(UrlCallback onUrl, FailureCallback onFailure) {

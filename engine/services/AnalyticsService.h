@@ -39,6 +39,16 @@ public:
 
     /// Whether an event sent now would be collected.
     virtual bool IsCollecting() const = 0;
+
+    /// The service keeps what it collected on this computer (the desktop's
+    /// event file) rather than with a remote service that has a data page.
+    virtual bool KeepsEventsLocally() const { return false; }
+    /// Deletes the events kept on this computer; none kept counts as done.
+    /// False, with `reason`, when they could not be deleted.
+    virtual bool DeleteLocalEvents(std::string& reason) {
+        (void)reason;
+        return true;
+    }
 };
 
 /// Desktop: collects only after ResumeInitialization with collection enabled;
@@ -58,6 +68,8 @@ public:
     /// The data page of the desktop is the event file itself (a file:// URL).
     void RequestDataPage(UrlCallback onUrl, FailureCallback onFailure) override;
     bool IsCollecting() const override;
+    bool KeepsEventsLocally() const override { return true; }
+    bool DeleteLocalEvents(std::string& reason) override;
 
     bool DeviceStatsEnabled() const { return _deviceStats; }
     bool PerformanceReportingEnabled() const { return _performanceReporting; }
@@ -98,9 +110,16 @@ public:
     void RequestDataPage(UrlCallback onUrl, FailureCallback onFailure) override;
     bool IsCollecting() const override;
 
+    bool KeepsEventsLocally() const override { return LocalEvents; }
+    /// Forgets what was collected, unless DeleteFails.
+    bool DeleteLocalEvents(std::string& reason) override;
+
     /// Answer of RequestDataPage: a URL, or (when empty) a failure with `DataPageFailure`.
     std::string DataPageUrl;
     std::string DataPageFailure = "no connection";
+    /// Behaves as the desktop service does: events kept on this computer.
+    bool LocalEvents = false;
+    bool DeleteFails = false;
 
     const std::vector<Call>& Calls() const { return _calls; }
     /// Events that a real service would have collected (sent while collecting).

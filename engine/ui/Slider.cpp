@@ -46,7 +46,7 @@ void Slider::OnPointerDrag(const PointerEvent& e) {
     if (Usable()) SetFromPointer(e.Position);
 }
 
-void Slider::OnPointerEndDrag(const PointerEvent&) {}
+void Slider::OnPointerEndDrag(const PointerEvent&) { OnRelease.Invoke(); }
 
 void Slider::OnCreate() {
     Selectable::OnCreate();

@@ -18,6 +18,8 @@ public:
     Ref<Image> FillImage;
     Ref<RectTransform> Handle;
     UiEvent<float> OnValueChanged;
+    /// A drag along the slider has ended (the player let go).
+    UiEvent<> OnRelease;
 
     float Value() const { return _value; }
     /// Clamped to 0..1; listeners hear of a change.

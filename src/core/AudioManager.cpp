@@ -74,10 +74,9 @@ void AudioManager::SyncVolume() {
     const DataSelf* self = DataSelf::GetInstance();
     const DeviceData* device = self ? self->Device() : nullptr;
     if (!device) throw std::logic_error("audio: the volume is synced before the device record is held");
-    // The device record's SFX value is stored but not used: one setting
-    // drives every channel.
-    for (auto type : {Enum::AudioSource::BGM, Enum::AudioSource::SFX, Enum::AudioSource::OneShot})
-        Channel(type).SetVolume(device->BGM);
+    // The music follows BGM; both effect channels follow SFX.
+    Channel(Enum::AudioSource::BGM).SetVolume(device->BGM);
+    for (auto type : {Enum::AudioSource::SFX, Enum::AudioSource::OneShot}) Channel(type).SetVolume(device->SFX);
 }
 
 void AudioManager::SetVolume(Enum::AudioSource audioType, float volume) { Channel(audioType).SetVolume(volume); }

@@ -9,7 +9,8 @@
 //
 // Every channel starts at volume 0 and stays silent until the first
 // SyncVolume (the sign-in sequence and a new player's record call it). The
-// device record's one volume setting (BGM) drives all three channels. Main
+// device record's music setting (BGM) drives the music channel, its effects
+// setting (SFX) the two effect channels. Main
 // thread only; other threads reach Mute and SyncVolume through the main-thread
 // job queue.
 
@@ -58,7 +59,8 @@ public:
     /// The loaded clip; empty when its load failed or loading has not run.
     std::shared_ptr<engine::AudioClip> GetClip(Enum::Sound sound) const;
 
-    /// Applies the device record's volume setting to all three channels.
+    /// Applies the device record's volume settings: BGM to the music, SFX to
+    /// the effects.
     /// Throws std::logic_error when no device record is held yet.
     void SyncVolume();
     void SetVolume(Enum::AudioSource audioType, float volume);

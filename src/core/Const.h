@@ -30,6 +30,7 @@ struct Const {
     static inline std::string APP_ID;            ///< the studio's web domain, sent as "app_id" to the content server
     static inline std::string PACKAGE_ID;        ///< the store id of the game, for the rate prompt's store page
     static inline std::string STORE_PAGE_URL;    ///< https page the desktop's rate prompt opens; empty: a thank-you
+    static inline std::string STUDIO_WEBSITE;    ///< the studio's home page (the options page's website button); empty: no button
     // Achievement ids of the game-services account (the configuration may
     // rename them; these are the ids the stand-in keeps by default).
     static inline std::string ACHIEVEMENT_PERFECT_LAUNCH = "achievement_perfect_launch";

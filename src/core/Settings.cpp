@@ -177,6 +177,7 @@ void Const::Apply(const Settings& s) {
     SERVER_KEY_SECRET = text("SERVER_KEY_SECRET");
     ADS_GAME_ID = text("ADS_GAME_ID");
     APP_ID = text("APP_ID");
+    STUDIO_WEBSITE = text("STUDIO_WEBSITE");
     PACKAGE_ID = text("PACKAGE_ID");
     STORE_PAGE_URL = text("STORE_PAGE_URL");
     auto achievement = [&](const char* k, std::string& field) {

@@ -8,6 +8,7 @@ void DeviceData::SetDefault() {
     Language = LANGUAGE_ENGLISH;
     ServerToken.clear();
     IsConsentData.reset();
+    Fullscreen = false;
 }
 
 const FieldTable<DeviceData>& DeviceData::Fields() {
@@ -17,6 +18,7 @@ const FieldTable<DeviceData>& DeviceData::Fields() {
         MakeEnumerationField("Language", &DeviceData::Language),
         MakeField("ServerToken", &DeviceData::ServerToken),
         MakeField("IsConsentData", &DeviceData::IsConsentData),
+        MakeField("Fullscreen", &DeviceData::Fullscreen),
     };
     return fields;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The device record: volume, language, server token and the consent answer.
+// The device record: volumes, language, server token, the consent answer
+// and the desktop's display setting.
 
 #include "data/RecordSchema.h"
 
@@ -16,13 +17,16 @@ struct DeviceData {
     /// The platform's system-language number of English.
     static constexpr std::int32_t LANGUAGE_ENGLISH = 10;
 
-    float BGM = 0.0f; ///< volume of all channels, 0..1
-    float SFX = 0.0f; ///< stored, not read by the game
+    float BGM = 0.0f; ///< music volume, 0..1
+    float SFX = 0.0f; ///< sound-effects volume, 0..1
     /// Platform system-language number; its member name names the localization language.
     std::int32_t Language = 0;
     std::string ServerToken;
     /// Absent until the player has answered the consent question.
     std::optional<bool> IsConsentData;
+    /// Desktop: the window fills the screen. A record written before it
+    /// existed reads as windowed.
+    bool Fullscreen = false;
 
     /// Empty record, for reading the stored form; SetDefault makes a device's first record.
     DeviceData() = default;

@@ -1,4 +1,5 @@
 #include "screens/GameScreen.h"
+#include "screens/OptionUI.h"
 
 #include "core/AudioManager.h"
 #include "core/Helper.h"
@@ -206,7 +207,9 @@ void GameScreen::SetMenuShown(bool shown) {
 // --- the menu's panels ---------------------------------------------------------------------------
 
 void GameScreen::SetActiveOption(bool check) {
-    SetShown(OptionUI, check);
+    if (auto* options = OptionUI ? OptionUI->GetComponent<tambrell::OptionUI>() : nullptr)
+        check ? options->Show() : options->Close();
+    else SetShown(OptionUI, check);
     SetMenuShown(!check);
     SetShown(GameWorld, !check);
 }

@@ -5,9 +5,9 @@
 // the table's host (pooled objects, launcher points, the hit flash, the end
 // of a stage).
 //
-// Not built yet, and said so where they would run: the gacha, inventory and
-// options panels (their roots show a back button only) and the tutorial
-// cards (a first start goes to the menu).
+// Not built yet, and said so where they would run: the gacha and inventory
+// panels (their roots show a back button only) and the tutorial cards (a
+// first start goes to the menu).
 
 #include "core/Enum.h"
 #include "core/ScreenBase.h"

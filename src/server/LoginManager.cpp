@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "meta/AdsManager.h"
+#include "engine/render/Window.h"
 #include "server/RequestManager.h"
 #include "server/WireRecords.h"
 
@@ -77,13 +78,60 @@ void LoginManager::DoLoginSequence(std::function<void()> onComplete, std::functi
          Guard("PopulateDynamicData", &LoginManager::PopulateDynamicData),
          Guard("AskConsent", &LoginManager::AskConsent), Guard("End", &LoginManager::End)},
         [self] {
-            auto* login = self.Get();
-            if (!login) return;
-            auto completions = std::move(login->_completions);
-            login->_completions.clear();
-            for (auto& c : completions) c();
+            if (auto* login = self.Get()) login->RunCompletions();
         },
         std::move(onEverySequence));
+}
+
+void LoginManager::RunCompletions() {
+    auto completions = std::move(_completions);
+    _completions.clear();
+    for (auto& c : completions) c();
+}
+
+void LoginManager::SignInServices(std::function<void()> onComplete) {
+    if (onComplete) _completions.push_back(std::move(onComplete));
+    if (_isLoginSequence) return;
+    auto games = GetEngine().GetPlatform().Games;
+    auto* statics = DataStatic::GetInstance();
+    if (!games || !statics || !statics->IsPlayServicesAvailable || IsPlatformLogin()) {
+        RunCompletions();
+        return;
+    }
+    _isLoginSequence = true;
+    engine::Ref<LoginManager> self(this);
+    games->Authenticate([self, games](engine::GameServices::SignInStatus status) {
+        auto* login = self.Get();
+        if (!login) return;
+        engine::Log::Info("[LOGIN] game services sign-in from the options: {}", StatusName(status));
+        if (!login->IsPlatformLogin()) {
+            login->_isLoginSequence = false;
+            login->RunCompletions();
+            return;
+        }
+        login->_userId = games->Email();
+        login->_sequence.StartSequence(
+            {login->Guard("InitializeServer", &LoginManager::InitializeServer),
+             login->Guard("CheckServerData", &LoginManager::CheckServerData),
+             login->Guard("StoreSignIn", &LoginManager::StoreSignIn), login->Guard("End", &LoginManager::End)},
+            [self] {
+                if (auto* l = self.Get()) l->RunCompletions();
+            });
+    });
+}
+
+void LoginManager::StoreSignIn() {
+    auto* data = DataSelf::GetInstance();
+    auto* manager = Manager::GetInstance();
+    if (data->User() && data->User()->UserId.empty() && !_userId.empty()) {
+        data->User()->UserId = _userId;
+        manager->PlayerPref->SaveTable<UserData>(true);
+    }
+    if (data->Device()) {
+        data->Device()->ServerToken = _serverToken;
+        manager->PlayerPref->SaveTable<DeviceData>(true);
+    }
+    Next();
 }
 
 void LoginManager::SetConsent(bool isConsent) {
@@ -220,6 +268,8 @@ void LoginManager::PopulateDynamicData() {
         manager->PlayerPref->SaveTable<UserData>(false);
     }
     manager->Audio->SyncVolume();
+    if (auto* window = GetEngine().GetWindow(); window && window->Fullscreen() != data->Device()->Fullscreen)
+        window->ToggleFullscreen();
     data->Device()->ServerToken = _serverToken;
     manager->PlayerPref->SaveTable<DeviceData>(true);
     manager->Ads->Initialize();

@@ -29,6 +29,13 @@ public:
     /// is in progress a second call does not restart it: its completion joins
     /// the running run's.
     void DoLoginSequence(std::function<void()> onComplete, std::function<void()> onEverySequence = {});
+    /// The options page's sign-in, mid-session: signs in with the game
+    /// services only and, when that succeeds, runs the server steps (token,
+    /// the server's copy of the player record merged into the held one).
+    /// The local records are never reloaded: the held objects stay, with
+    /// whatever is not stored yet. `onComplete` runs once either way; during
+    /// a running sequence it joins that run's completion.
+    void SignInServices(std::function<void()> onComplete);
     /// Applies a consent value to analytics and ads.
     void SetConsent(bool isConsent);
 
@@ -45,6 +52,9 @@ private:
     void PopulateDynamicData();
     void AskConsent();
     void End();
+    /// After the mid-session server steps: the user id and token kept.
+    void StoreSignIn();
+    void RunCompletions();
     /// Runs a step; one that throws is logged and the sequence moves on.
     std::function<void()> Guard(const char* name, void (LoginManager::*step)());
     void Next();

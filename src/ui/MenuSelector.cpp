@@ -19,6 +19,7 @@ void MenuSelector::SetSelect(bool isSelect, bool invokeOnSelect) {
     if (invokeOnSelect && OnSelect) OnSelect(isSelect);
     if (UseScaleAnimation && Owner().ActiveInHierarchy()) AnimateScale(isSelect);
     if (auto* highlight = SelectObject.Get()) highlight->SetActive(isSelect);
+    if (isSelect) _selectedFrame = GetEngine().GetTime().FrameCount();
 }
 
 void MenuSelector::SetLink(Enum::SelectDirection direction, MenuSelector* selector) {
@@ -64,6 +65,9 @@ void MenuSelector::OnEnable() {
 }
 
 void MenuSelector::OnUpdate() {
+    // A control that took the focus this frame (a page opened by this
+    // frame's confirm) waits for the next key: one press never acts twice.
+    if (_selectedFrame == GetEngine().GetTime().FrameCount()) return;
     auto& input = GetEngine().GetInput();
     if (auto direction = NavigationKeys::DirectionDown(input)) {
         if (IsInteractible()) StartRoutine(MoveAtEndOfFrame(*direction));

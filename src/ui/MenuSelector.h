@@ -15,6 +15,7 @@
 #include "engine/math/Math.h"
 #include "engine/routine/Routine.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -87,6 +88,8 @@ private:
     engine::Vec3 _normalScale{1, 1, 1};
     engine::Vec3 _enlargedScale{1, 1, 1};
     engine::RoutineHandle _scaling;
+    /// The frame the focus arrived (no frame: never).
+    std::uint64_t _selectedFrame = ~std::uint64_t{0};
 };
 
 } // namespace tambrell

@@ -100,7 +100,7 @@ TEST_F(GameFlowTest, MenuKeysMoveTheFocusAndNeverTheBallBehindTheMenuAfterPlayTh
     EXPECT_FALSE(screen->StageSettings->IsTurnRunning()) << "no shot was launched";
 
     // Back from the panel, the focus is where it was left.
-    ASSERT_TRUE(h.RunUntil([&] { return Focused(h.Find("GameScreen/OptionUI")) == "BackButton"; }, 2));
+    ASSERT_TRUE(h.RunUntil([&] { return Focused(h.Find("GameScreen/OptionUI")) == "VolumeBar"; }, 2));
     h.PressKey(Key::Escape);
     ASSERT_TRUE(h.RunUntil([&] { return h.Screen() == "menu" && Focused(menu) == "OptionsButton"; }, 2));
     h.PressKey(Key::Up);

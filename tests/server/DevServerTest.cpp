@@ -166,6 +166,21 @@ TEST_F(DevServerTest, SignInSequenceCreatesThenFindsTheProfile) {
     EXPECT_EQ(body["data"]["content"], "edited policy");
 }
 
+TEST_F(DevServerTest, DeletingTheProfileLeavesTheNextSignInAFreshOne) {
+    std::string token = Login();
+    ASSERT_EQ(Game(Inner("user.set_user_profile", token, {{"UserId", EMAIL}, {"TutorialStatus", 1}})).Error, NO_ERROR);
+    ASSERT_TRUE(StoredProfile(_server->Database(), EMAIL));
+
+    GameReply deleted = Game(Inner("user.delete_user_profile", token));
+    ASSERT_EQ(deleted.Error, NO_ERROR) << deleted.Raw.Body;
+    EXPECT_FALSE(StoredProfile(_server->Database(), EMAIL));
+    EXPECT_EQ(Game(Inner("user.get_user_profile", token)).Error, USER_NOT_EXIST);
+    // Asked again, the wish still holds: no error.
+    EXPECT_EQ(Game(Inner("user.delete_user_profile", token)).Error, NO_ERROR);
+    // Without a valid token nothing is deleted.
+    EXPECT_EQ(Game(Inner("user.delete_user_profile", std::string(64, 'a'))).Error, AUTH_ERROR);
+}
+
 TEST_F(DevServerTest, ProfileAndCertificateSurviveARestart) {
     std::string token = Login();
     ASSERT_EQ(Game(Inner("user.set_user_profile", token, {{"TutorialStatus", 1}})).Error, NO_ERROR);

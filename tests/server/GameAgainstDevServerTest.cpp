@@ -12,6 +12,14 @@
 #include "engine/core/Log.h"
 #include "engine/services/GameServices.h"
 #include "screens/GameScreen.h"
+#include "screens/OptionUI.h"
+#include "screens/PolicyUI.h"
+#include "popups/PopupBase.h"
+#include "popups/PopupManager.h"
+#include "popups/PopupSelection.h"
+#include "engine/ui/Button.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -137,6 +145,52 @@ TEST(GameAgainstDevServerTest, SignsInCreatesTheProfileAndFindsItOnTheNextBoot) 
         EXPECT_EQ(all.find(secret), std::string::npos) << "a secret reached the log";
     EXPECT_GT(log.Lines().size(), 20u);
     engine::Log::SetLevel(savedLevel);
+    h.Stop();
+    std::filesystem::remove_all(root);
+}
+
+TEST(GameAgainstDevServerTest, DeleteMyDataRemovesTheServerProfileAndThePolicyIsFetched) {
+    auto root = std::filesystem::temp_directory_path() / ("tambrell-game-delete-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    devservertest::TestConfig server;
+    devservertest::DevServerProcess process(root / "server", server.ToJson());
+    auto layer = WriteClientLayer(root, server, process);
+    test::HarnessOptions o;
+    o.ConfigFiles = {layer.string()};
+    o.RealServices = true;
+    o.DataDir = root / "game";
+    test::GameHarness h(o);
+    h.Device().GameServices = true;
+    h.Analytics().LocalEvents = true;
+    h.Boot();
+    ASSERT_TRUE(h.RunUntilMenu(60));
+    ASSERT_EQ(ProfilesIn(process.Database(), "player@tambrell.local"), 1);
+    GameScreen::Current()->SetActiveOption(true);
+    auto* options = h.Find("GameScreen/OptionUI")->GetComponent<OptionUI>();
+
+    // The policy comes from the server, not the shipped copy.
+    ASSERT_TRUE(h.Click("GameScreen/OptionUI/MainContent/PolicyButton"));
+    ASSERT_TRUE(h.RunUntil([&] { return options->Page() == "policy"; }, 20));
+    EXPECT_FALSE(options->PolicyUI->ShowsOfflineCopy());
+    EXPECT_NE(options->PolicyUI->ShownText().find("development server"), std::string::npos);
+    h.PressKey(engine::Key::Escape);
+
+    ASSERT_TRUE(h.Click("GameScreen/OptionUI/MainContent/DataSetting"));
+    ASSERT_TRUE(h.Click("GameScreen/OptionUI/DataContent/DeleteAllButton"));
+    auto* question = Manager::GetInstance()->Popup->Canvas()->Find("PopupSelection")->GetComponent<PopupSelection>();
+    ASSERT_TRUE(h.RunUntil([&] { return question->IsPopupActive() && !PopupBase::AlredyTriggerClose(); }, 5));
+    ASSERT_TRUE(h.Click(question->ConfirmButton->Path()));
+    auto told = [&] {
+        auto& played = h.PromptsPlayed();
+        return std::find(played.begin(), played.end(), "Info:DataDeleted") != played.end();
+    };
+    ASSERT_TRUE(h.RunUntil(told, 20));
+    EXPECT_EQ(ProfilesIn(process.Database(), "player@tambrell.local"), 0);
+
+    // The next sign-in finds no profile and starts one afresh from the device.
+    h.Restart();
+    ASSERT_TRUE(h.RunUntil([&] { return SignedIn(h); }, 60));
+    EXPECT_EQ(ProfilesIn(process.Database(), "player@tambrell.local"), 1);
     h.Stop();
     std::filesystem::remove_all(root);
 }

@@ -73,4 +73,27 @@ TEST_F(DesktopAnalyticsTest, DataPageIsTheEventFileOnceThereIsOne) {
     EXPECT_TRUE(failure.empty());
 }
 
+TEST_F(DesktopAnalyticsTest, DeletingTheLocalEventsRemovesTheFileAndCollectingGoesOn) {
+    engine::DesktopAnalyticsService service(dir);
+    EXPECT_TRUE(service.KeepsEventsLocally());
+    std::string reason;
+    EXPECT_TRUE(service.DeleteLocalEvents(reason)) << "nothing collected yet counts as deleted";
+
+    service.ResumeInitialization();
+    service.CustomEvent("stage", {});
+    ASSERT_TRUE(fs::exists(service.EventFile()));
+    EXPECT_TRUE(service.DeleteLocalEvents(reason)) << reason;
+    EXPECT_FALSE(fs::exists(service.EventFile()));
+    // With consent still given, the next event starts a new file.
+    service.CustomEvent("after", {});
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_EQ(Lines()[0]["event"], "after");
+
+    // A folder in the file's place cannot be removed as a file: said, not hidden.
+    fs::remove(service.EventFile());
+    fs::create_directories(service.EventFile() / "child");
+    EXPECT_FALSE(service.DeleteLocalEvents(reason));
+    EXPECT_NE(reason.find("analytics.jsonl"), std::string::npos) << reason;
+}
+
 } // namespace

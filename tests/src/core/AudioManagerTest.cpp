@@ -253,7 +253,7 @@ TEST_F(AudioManagerTest, TwoOneShotsInAFrameBothSoundAndLeaveTheCurrentClipAlone
     EXPECT_EQ(requests[0].Frame, requests[1].Frame);
 }
 
-TEST_F(AudioManagerTest, TheOneVolumeSettingDrivesEveryChannel) {
+TEST_F(AudioManagerTest, TheMusicAndEffectsSettingsDriveTheirChannels) {
     LoadClips();
     LoadTables();
     auto* data = DataSelf::GetInstance();
@@ -268,12 +268,13 @@ TEST_F(AudioManagerTest, TheOneVolumeSettingDrivesEveryChannel) {
         float OneShot, SFX, BGM;
     };
     const Step steps[] = {
-        {"setting 0.5, stored SFX 0.9", [&] { device->BGM = 0.5f; device->SFX = 0.9f; audio->SyncVolume(); },
-         0.5f, 0.5f, 0.5f},
-        {"one channel", [&] { audio->SetVolume(Channel::SFX, 0.25f); }, 0.5f, 0.25f, 0.5f},
+        {"music 0.5, effects 0.9", [&] { device->BGM = 0.5f; device->SFX = 0.9f; audio->SyncVolume(); },
+         0.9f, 0.9f, 0.5f},
+        {"one channel", [&] { audio->SetVolume(Channel::SFX, 0.25f); }, 0.9f, 0.25f, 0.5f},
         {"mute", [&] { audio->Mute(); }, 0, 0, 0},
-        {"sync after mute", [&] { audio->SyncVolume(); }, 0.5f, 0.5f, 0.5f},
-        {"setting 0", [&] { device->BGM = 0; audio->SyncVolume(); }, 0, 0, 0},
+        {"sync after mute", [&] { audio->SyncVolume(); }, 0.9f, 0.9f, 0.5f},
+        {"music 0", [&] { device->BGM = 0; audio->SyncVolume(); }, 0.9f, 0.9f, 0},
+        {"effects 0", [&] { device->SFX = 0; audio->SyncVolume(); }, 0, 0, 0},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.What);
@@ -285,6 +286,7 @@ TEST_F(AudioManagerTest, TheOneVolumeSettingDrivesEveryChannel) {
 
     // What plays sounds at the synced volume; the music is set first.
     device->BGM = 0.5f;
+    device->SFX = 0.9f;
     AudioDevice::Recorder().Clear();
     audio->SyncVolume();
     auto set = AudioDevice::Recorder().Requests(Kind::SetVolume);
@@ -296,7 +298,7 @@ TEST_F(AudioManagerTest, TheOneVolumeSettingDrivesEveryChannel) {
     audio->PlayClip(Sound::MainBGM);
     auto plays = AudioDevice::Recorder().Requests();
     ASSERT_EQ(plays.size(), 5u);
-    EXPECT_EQ(plays[3].Volume, 0.5f);
+    EXPECT_EQ(plays[3].Volume, 0.9f);
     EXPECT_EQ(plays[4].Volume, 0.5f);
 }
 

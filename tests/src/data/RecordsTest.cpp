@@ -96,12 +96,26 @@ TEST(UserDataTest, PlayedRecordRoundTripsWithNamedKeysAndSlotOrder) {
 TEST(DeviceDataTest, DefaultRecordStoredFormAndRoundTrip) {
     DeviceData device;
     device.SetDefault();
-    EXPECT_EQ(ToJsonText(device), R"({"BGM":1.0,"SFX":1.0,"Language":10,"ServerToken":"","IsConsentData":null})");
+    EXPECT_EQ(ToJsonText(device), R"({"BGM":1.0,"SFX":1.0,"Language":10,"ServerToken":"","IsConsentData":null,"Fullscreen":false})");
     auto back = ReadStrict<DeviceData>(ToJsonText(device));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, device);
     EXPECT_FALSE(back->IsConsentData.has_value());
     EXPECT_TRUE(Validate(device).empty());
+}
+
+TEST(DeviceDataTest, ARecordWrittenBeforeTheDisplaySettingReadsWithItsDefaultAndKeepsTheRest) {
+    auto read = ReadStrict<DeviceData>(
+        R"({"BGM":0.25,"SFX":0.5,"Language":20,"ServerToken":"t","IsConsentData":false})");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_FALSE(read->Fullscreen);
+    EXPECT_EQ(read->BGM, 0.25f);
+    EXPECT_EQ(read->SFX, 0.5f);
+    EXPECT_EQ(read->Language, 20);
+    EXPECT_EQ(read->IsConsentData, std::optional<bool>(false));
+    EXPECT_TRUE(Validate(*read).empty());
+    // Written again, it carries the new member.
+    EXPECT_NE(ToJsonText(*read).find(R"("Fullscreen":false)"), std::string::npos);
 }
 
 TEST(DeviceDataTest, VolumesAreWrittenInShortestFormAndReadBackExactly) {

@@ -1,0 +1,528 @@
+// The options panel played as a player would: its pages and the back key,
+// the volumes that apply at once and are kept even when the game is closed
+// on the page, the sign-in that leaves the held records alone, consent, the
+// policy (fetched, offline, scrolled), links and the deletion of the
+// player's data.
+#include "GameHarness.h"
+
+#include "core/AudioManager.h"
+#include "core/LinkOpener.h"
+#include "core/Manager.h"
+#include "data/DataSelf.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Slider.h"
+#include "popups/PopupBase.h"
+#include "popups/PopupManager.h"
+#include "popups/PopupSelection.h"
+#include "screens/ConsentSetting.h"
+#include "screens/GameScreen.h"
+#include "screens/OpenHyperlinks.h"
+#include "screens/OptionUI.h"
+#include "screens/PolicyUI.h"
+#include "server/LoginManager.h"
+#include "ui/MenuSelector.h"
+#include "ui/ScrollPosition.h"
+#include "ui/TranslatedText.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+using namespace tambrell;
+using engine::Key;
+using tambrell::test::GameHarness;
+using tambrell::test::HarnessOptions;
+
+namespace {
+
+const std::string OPTIONS = "GameScreen/OptionUI";
+constexpr const char* CONTENT_URL = "https://content.invalid/api/v1/request";
+
+bool Settled() { return !PopupBase::AlredyTriggerClose(); }
+
+std::string Focused(engine::SceneObject* root) {
+    if (!root) return "";
+    std::string found;
+    for (auto* s : root->GetComponentsInChildren<MenuSelector>())
+        if (s->IsSelectActive()) found = found.empty() ? s->Owner().Name() : "several";
+    return found;
+}
+
+/// The question popup as it is (the service's getter would reset it).
+PopupSelection* Question() {
+    return Manager::GetInstance()->Popup->Canvas()->Find("PopupSelection")->GetComponent<PopupSelection>();
+}
+std::string TextOf(const engine::Ref<TranslatedText>& t) {
+    auto* label = t ? t->Owner().GetComponent<engine::Label>() : nullptr;
+    return label ? label->text : "";
+}
+DeviceData& Device() { return *DataSelf::GetInstance()->Device(); }
+float Channel(Enum::AudioSource c) { return Manager::GetInstance()->Audio->Channel(c).Volume(); }
+
+/// A config layer that names a content server (answered by the scripted client).
+std::string ContentLayer() {
+    static const auto file = [] {
+        auto f = std::filesystem::temp_directory_path() / ("tambrell-options-" + std::to_string(::getpid()) + ".json");
+        std::ofstream(f) << nlohmann::json{{"URL_GET_CONTENT", CONTENT_URL}}.dump();
+        return f;
+    }();
+    return file.string();
+}
+
+engine::HttpResponse PolicyReply(const std::string& content) {
+    nlohmann::json body{{"error", 0}, {"data", {{"name", "privacy"}, {"content", content}}}};
+    return engine::HttpResponse::Reply(200, body.dump());
+}
+
+class OptionsTest : public ::testing::Test {
+protected:
+    /// Boots to the menu and opens the panel.
+    void Open(HarnessOptions o = {}) {
+        h = std::make_unique<GameHarness>(std::move(o));
+        Prepare();
+        h->Boot();
+        ToOptions();
+    }
+    void ToOptions() {
+        ASSERT_TRUE(h->RunUntilMenu());
+        options = h->Find(OPTIONS)->GetComponent<OptionUI>();
+        ASSERT_NE(options, nullptr);
+        GameScreen::Current()->SetActiveOption(true);
+        ASSERT_TRUE(h->RunUntil([&] { return Focused(h->Find(OPTIONS)) == "VolumeBar"; }, 2));
+        ASSERT_EQ(h->Screen(), "options");
+    }
+    bool Press(const std::string& control) { return h->Click(OPTIONS + "/" + control); }
+    engine::SceneObject* Find(const std::string& control) { return h->Find(OPTIONS + "/" + control); }
+    /// The harness closes every notice it sees and notes its key: true once
+    /// the notice `key` has been shown since the last call.
+    bool Told(const std::string& key, double seconds = 5) {
+        bool told = h->RunUntil([&] {
+            auto& played = h->PromptsPlayed();
+            return std::find(played.begin() + static_cast<std::ptrdiff_t>(_seen), played.end(), "Info:" + key) !=
+                   played.end();
+        }, seconds);
+        _seen = h->PromptsPlayed().size();
+        h->RunUntil(Settled, 2);
+        return told;
+    }
+    void Answer(bool yes) {
+        ASSERT_TRUE(h->RunUntil([&] { return Question()->IsPopupActive() && Settled(); }, 3));
+        ASSERT_TRUE(h->Click((yes ? Question()->ConfirmButton : Question()->RejectButton)->Path()));
+        ASSERT_TRUE(h->RunUntil([&] { return !Question()->IsPopupActive() && Settled(); }, 3));
+    }
+
+    std::function<void()> Prepare = [] {};
+    std::unique_ptr<GameHarness> h;
+    OptionUI* options = nullptr;
+    std::size_t _seen = 0;
+};
+
+TEST_F(OptionsTest, EscapeGoesBackPageByPageAndTheDataPageNeedsGameServices) {
+    Open();
+    EXPECT_FALSE(Find("MainContent/DataSetting")->ActiveSelf()) << "without game services there is no data page";
+    h->Stop();
+
+    Prepare = [&] {
+        h->Device().GameServices = true;
+        h->Games().SignInSucceeds = true;
+    };
+    Open();
+    ASSERT_TRUE(Find("MainContent/DataSetting")->ActiveSelf());
+    struct Case {
+        const char* Button;
+        const char* Page;
+    };
+    for (auto c : {Case{"MainContent/CreditsButton", "credits"}, Case{"MainContent/DataSetting", "data"},
+                   Case{"MainContent/PolicyButton", "policy"}}) {
+        SCOPED_TRACE(c.Page);
+        ASSERT_TRUE(Press(c.Button));
+        ASSERT_TRUE(h->RunUntil([&] { return options->Page() == c.Page; }, 3));
+        h->PressKey(Key::Escape);
+        EXPECT_EQ(options->Page(), "main");
+        EXPECT_EQ(h->Screen(), "options");
+    }
+    // With the keys: back from a page, the focus is on the button that opened it.
+    for (int i = 0; i < 4; ++i) h->PressKey(Key::Down);
+    ASSERT_EQ(Focused(Find("MainContent")), "CreditsButton");
+    h->PressKey(Key::Return);
+    ASSERT_EQ(options->Page(), "credits") << "the page's own back button took the same press";
+    ASSERT_TRUE(h->RunUntil([&] { return Focused(Find("CreditContent")) == "BackCredit"; }, 2));
+    h->PressKey(Key::Escape);
+    ASSERT_TRUE(h->RunUntil([&] { return Focused(Find("MainContent")) == "CreditsButton"; }, 2));
+    h->PressKey(Key::PadBack);
+    EXPECT_EQ(h->Screen(), "menu");
+    EXPECT_EQ(options->Page(), "");
+}
+
+TEST_F(OptionsTest, TheVolumesApplyAtOnceAndAreKeptWithoutClosingThePanel) {
+    Open();
+    // Arrows on the focused music slider; the music follows at once, the
+    // effects keep their own level.
+    float start = Device().BGM;
+    h->PressKey(Key::Left);
+    h->PressKey(Key::Left);
+    EXPECT_FLOAT_EQ(Device().BGM, start - 2 * OptionUI::REMOTE_STEP);
+    EXPECT_EQ(Device().BGM, 0.8f) << "steps land on whole hundredths";
+    EXPECT_FLOAT_EQ(Channel(Enum::AudioSource::BGM), Device().BGM);
+    EXPECT_FLOAT_EQ(Channel(Enum::AudioSource::SFX), Device().SFX);
+    EXPECT_EQ(Focused(h->Find(OPTIONS)), "VolumeBar") << "left and right move the slider, not the focus";
+    h->PressKey(Key::Return);
+    EXPECT_EQ(Device().BGM, 0) << "confirm mutes";
+    h->PressKey(Key::Return);
+    EXPECT_FLOAT_EQ(Device().BGM, start - 2 * OptionUI::REMOTE_STEP) << "and brings the level back";
+
+    options->EffectsBar->SetValue(0.6f);
+    EXPECT_FLOAT_EQ(Channel(Enum::AudioSource::SFX), 0.6f);
+    EXPECT_FLOAT_EQ(Channel(Enum::AudioSource::OneShot), 0.6f);
+    options->VolumeBar->SetValue(0.3f);
+
+    // The game goes away with the panel still open, a second after the last
+    // change: nothing was lost.
+    h->RunSeconds(OptionUI::VOLUME_SAVE_SECONDS + 0.1);
+    h->Restart();
+    ASSERT_TRUE(h->RunUntilMenu());
+    EXPECT_FLOAT_EQ(Device().BGM, 0.3f);
+    EXPECT_FLOAT_EQ(Device().SFX, 0.6f);
+    EXPECT_FLOAT_EQ(Channel(Enum::AudioSource::BGM), 0.3f);
+
+    // Closed at once after a change: stored on the way out.
+    ToOptions();
+    options->VolumeBar->SetValue(0.45f);
+    h->RunFrames(1);
+    h->Restart();
+    ASSERT_TRUE(h->RunUntilMenu());
+    EXPECT_FLOAT_EQ(Device().BGM, 0.45f);
+
+    // Leaving the panel stores at once.
+    ToOptions();
+    options->VolumeBar->SetValue(0.7f);
+    h->PressKey(Key::Escape);
+    h->Restart();
+    ASSERT_TRUE(h->RunUntilMenu());
+    EXPECT_FLOAT_EQ(Device().BGM, 0.7f);
+}
+
+TEST_F(OptionsTest, SigningInFromThePanelKeepsTheHeldRecordsAndTheUnsavedVolume) {
+    Prepare = [&] {
+        h->Device().GameServices = true;
+        h->Games().SignInSucceeds = false;
+    };
+    Open();
+    ASSERT_TRUE(Find("MainContent/LoginButton")->ActiveInHierarchy());
+    UserData* player = DataSelf::GetInstance()->User();
+    DeviceData* device = DataSelf::GetInstance()->Device();
+    options->VolumeBar->SetValue(0.2f);
+
+    h->Games().SignInSucceeds = true;
+    ASSERT_TRUE(Press("MainContent/LoginButton"));
+    ASSERT_TRUE(h->RunUntil([&] { return Manager::GetInstance()->Login->IsPlatformLogin(); }, 5));
+    ASSERT_TRUE(h->RunUntil([&] { return !Manager::GetInstance()->Login->IsLoginSequence(); }, 10));
+    h->RunFrames(5);
+    EXPECT_EQ(DataSelf::GetInstance()->User(), player) << "the player record was replaced under the panels";
+    EXPECT_EQ(DataSelf::GetInstance()->Device(), device);
+    EXPECT_FLOAT_EQ(Device().BGM, 0.2f) << "an unsaved volume came back from storage";
+    EXPECT_FLOAT_EQ(Channel(Enum::AudioSource::BGM), 0.2f);
+    EXPECT_EQ(player->UserId, "player@example.com");
+    EXPECT_TRUE(Find("MainContent/ActiveLogin")->ActiveInHierarchy());
+    EXPECT_FALSE(Find("MainContent/LoginButton")->ActiveSelf());
+    EXPECT_EQ(h->Screen(), "options");
+    // The focus column skips the hidden button.
+    auto* next = options->EffectsFocus->GetLink(Enum::SelectDirection::Down);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Owner().Name(), "LanguageButton");
+}
+
+TEST_F(OptionsTest, TheLanguageSwitchesTheWholeInterfaceAtOnceAndIsKept) {
+    Open();
+    auto text = [&](const std::string& path) { return h->Find(path)->GetComponent<engine::Label>()->text; };
+    const std::string menuButton = "GameScreen/MenuUI/MainMenuSelector/OptionsButton/Text";
+    const std::string value = OPTIONS + "/MainContent/LanguageButton/Value";
+    EXPECT_EQ(text(value), "English");
+    ASSERT_TRUE(Press("MainContent/LanguageButton"));
+    EXPECT_EQ(Device().Language, 20);
+    EXPECT_EQ(text(value), "Bahasa Indonesia");
+    EXPECT_EQ(text(OPTIONS + "/MainContent/Title"), "Pengaturan");
+    EXPECT_EQ(text(OPTIONS + "/MainContent/BackButton/Text"), "Kembali");
+    h->PressKey(Key::Escape);
+    EXPECT_EQ(text(menuButton), "Pengaturan") << "the menu switched too";
+    EXPECT_EQ(text("GameScreen/MenuUI/KeysHint"), "Panah memilih  ·  Enter menekan  ·  Esc kembali");
+
+    h->Restart();
+    ASSERT_TRUE(h->RunUntilMenu());
+    EXPECT_EQ(text(menuButton), "Pengaturan");
+    ToOptions();
+    ASSERT_TRUE(Press("MainContent/LanguageButton"));
+    h->PressKey(Key::Escape);
+    EXPECT_EQ(text(menuButton), "Options");
+}
+
+TEST_F(OptionsTest, FullscreenIsStoredEvenWithoutAWindow) {
+    Open();
+    const std::string value = OPTIONS + "/MainContent/FullscreenButton/Value";
+    auto text = [&] { return h->Find(value)->GetComponent<engine::Label>()->text; };
+    EXPECT_EQ(text(), "Off");
+    ASSERT_TRUE(Press("MainContent/FullscreenButton"));
+    EXPECT_TRUE(Device().Fullscreen);
+    EXPECT_EQ(text(), "On");
+    h->Restart();
+    ASSERT_TRUE(h->RunUntilMenu());
+    EXPECT_TRUE(Device().Fullscreen);
+}
+
+TEST_F(OptionsTest, TurningConsentOffAsksFirstAndOnAppliesAtOnce) {
+    Prepare = [&] {
+        h->Device().GameServices = true;
+        h->Games().SignInSucceeds = true;
+    };
+    Open();
+    ASSERT_TRUE(Press("MainContent/DataSetting"));
+    auto* consent = options->ConsentSetting.Get();
+    ASSERT_TRUE(consent->OnButton->ActiveSelf()) << "the harness answered yes at sign-in";
+    EXPECT_TRUE(h->Analytics().IsCollecting());
+
+    // No: nothing changes.
+    ASSERT_TRUE(Press("DataContent/ConsentSwitch"));
+    ASSERT_TRUE(h->RunUntil([&] { return Question()->IsPopupActive() && Settled(); }, 3));
+    EXPECT_EQ(TextOf(Question()->QuestionText).rfind("Stop sharing usage data?", 0), 0u);
+    EXPECT_TRUE(Question()->IsReverse());
+    h->PressKey(Key::Escape);
+    ASSERT_TRUE(h->RunUntil([&] { return !Question()->IsPopupActive() && Settled(); }, 3));
+    EXPECT_EQ(Device().IsConsentData, std::optional<bool>(true));
+    EXPECT_TRUE(consent->OnButton->ActiveSelf());
+    EXPECT_EQ(options->Page(), "data") << "Escape closed the question, not the page";
+
+    // Yes: stored, shown and applied.
+    ASSERT_TRUE(Press("DataContent/ConsentSwitch"));
+    Answer(true);
+    EXPECT_EQ(Device().IsConsentData, std::optional<bool>(false));
+    EXPECT_TRUE(consent->OffButton->ActiveSelf());
+    EXPECT_FALSE(consent->OnButton->ActiveSelf());
+    EXPECT_FALSE(h->Analytics().IsCollecting());
+
+    // On again: at once, no question.
+    ASSERT_TRUE(Press("DataContent/ConsentSwitch"));
+    h->RunFrames(2);
+    EXPECT_FALSE(Question()->IsPopupActive());
+    EXPECT_EQ(Device().IsConsentData, std::optional<bool>(true));
+    EXPECT_TRUE(h->Analytics().IsCollecting());
+    h->Restart();
+    ASSERT_TRUE(h->RunUntilMenu());
+    EXPECT_EQ(Device().IsConsentData, std::optional<bool>(true));
+}
+
+TEST_F(OptionsTest, ThePolicyIsFetchedRecolouredAndScrolledAndEscapeWaitsForTheFetch) {
+    HarnessOptions o;
+    o.ConfigFiles = {ContentLayer()};
+    std::string body = "<color=#33ccff>A</color> <color=#33ccff>B</color> <color=#33ccff>C</color>";
+    for (int i = 0; i < 60; ++i) body += "\nA line of the policy that makes the document long enough to scroll.";
+    o.ScriptHttp = [body](engine::ScriptedHttpClient& http) { http.Answer(CONTENT_URL, PolicyReply(body)); };
+    Open(o);
+    // The reply comes with the next frame's main-thread jobs, after that
+    // frame's keys: Escape and a second press meet a fetch in progress.
+    auto sent = h->Http().RequestsSent();
+    options->SetActivePolicy(true);
+    options->SetActivePolicy(true);
+    EXPECT_TRUE(options->IsLoading());
+    EXPECT_EQ(h->Http().RequestsSent(), sent + 1) << "the second press asked again";
+    auto& input = h->Engine().GetInput();
+    input.KeyDown(Key::Escape);
+    h->RunFrames(1);
+    input.KeyUp(Key::Escape);
+    ASSERT_TRUE(h->RunUntil([&] { return options->Page() == "policy"; }, 5)) << options->Page();
+    EXPECT_EQ(h->Screen(), "options");
+    EXPECT_FALSE(options->IsLoading());
+
+    auto* policy = options->PolicyUI.Get();
+    EXPECT_FALSE(policy->ShowsOfflineCopy());
+    EXPECT_FALSE(policy->OfflineMark->ActiveSelf());
+    const std::string& shown = policy->ShownText();
+    EXPECT_EQ(shown.find("#33ccff"), std::string::npos);
+    int greens = 0;
+    for (auto at = shown.find("#a9f91c"); at != std::string::npos; at = shown.find("#a9f91c", at + 1)) ++greens;
+    EXPECT_EQ(greens, 3);
+
+    // Held down, the arrow scrolls smoothly to the end and no further.
+    h->RunFrames(2);
+    auto& view = *policy->ScrollView;
+    EXPECT_FLOAT_EQ(ScrollPosition::Vertical(view), 1) << "opens at the top";
+    input.KeyDown(Key::Down);
+    float last = 1;
+    int moving = 0;
+    for (int i = 0; i < 90; ++i) {
+        h->RunFrames(1);
+        float now = ScrollPosition::Vertical(view);
+        EXPECT_LE(last - now, PolicyUI::MAX_SCROLL_STEP + 1e-4f);
+        EXPECT_GE(now, 0);
+        moving += now < last;
+        last = now;
+    }
+    input.KeyUp(Key::Down);
+    h->RunFrames(1);
+    EXPECT_GT(moving, 30) << "one step per frame, not a jump";
+    EXPECT_NEAR(ScrollPosition::Vertical(view), 0, 1e-4) << "at the end";
+    h->PressKey(Key::Escape);
+    EXPECT_EQ(options->Page(), "main");
+}
+
+TEST_F(OptionsTest, WithoutAServerOrWhenTheFetchFailsTheShippedCopyShowsMarked) {
+    // No content server configured: the shipped copy, in the player's language.
+    Open();
+    ASSERT_TRUE(Press("MainContent/LanguageButton"));
+    ASSERT_TRUE(Press("MainContent/PolicyButton"));
+    ASSERT_TRUE(h->RunUntil([&] { return options->Page() == "policy"; }, 5));
+    auto* policy = options->PolicyUI.Get();
+    EXPECT_TRUE(policy->ShowsOfflineCopy());
+    EXPECT_TRUE(policy->OfflineMark->ActiveInHierarchy());
+    EXPECT_EQ(policy->ShownText().rfind("<color=#a9f91c>Kebijakan Privasi Tambrell</color>", 0), 0u)
+        << policy->ShownText().substr(0, 80);
+    h->Stop();
+
+    // A server that cannot be reached: its error notice, then the shipped copy.
+    HarnessOptions o;
+    o.ConfigFiles = {ContentLayer()};
+    Open(o);
+    ASSERT_TRUE(Press("MainContent/PolicyButton"));
+    EXPECT_TRUE(Told("NoConnection"));
+    ASSERT_TRUE(h->RunUntil([&] { return options->Page() == "policy"; }, 5));
+    policy = options->PolicyUI.Get();
+    EXPECT_TRUE(policy->ShowsOfflineCopy());
+    EXPECT_EQ(policy->ShownText().rfind("<color=#a9f91c>Tambrell Privacy Policy</color>", 0), 0u);
+    // A later fetch that succeeds replaces it.
+    h->PressKey(Key::Escape);
+    h->Http().AnswerOnce(CONTENT_URL, PolicyReply("Fetched"));
+    ASSERT_TRUE(Press("MainContent/PolicyButton"));
+    ASSERT_TRUE(h->RunUntil([&] { return options->Page() == "policy" && !policy->ShowsOfflineCopy(); }, 5));
+    EXPECT_EQ(policy->ShownText(), "Fetched");
+    EXPECT_FALSE(policy->OfflineMark->ActiveSelf());
+}
+
+TEST_F(OptionsTest, LinksOpenOnTheirTextOrOnConfirmAndNowhereElse) {
+    Open();
+    ASSERT_TRUE(Press("MainContent/CreditsButton"));
+    h->RunFrames(1);
+    auto* text = Find("CreditContent/CreditsText");
+    auto* links = text->GetComponent<OpenHyperlinks>();
+    auto* label = text->GetComponent<engine::Label>();
+    // A point on the link's text and one on plain text.
+    auto& e = h->Engine();
+    auto r = label->PixelRect(static_cast<float>(e.ScreenWidth()), static_cast<float>(e.ScreenHeight()));
+    std::optional<engine::Vec2> onLink, offLink;
+    for (float y = r.y + 2; y < r.y + r.height && !offLink; y += 2)
+        for (float x = r.x + 2; x < r.x + r.width && !offLink; x += 4) {
+            auto link = links->LinkAt({x, y});
+            if (link && !onLink) onLink = engine::Vec2{x, y};
+            // Plain text right beside the link, on its line.
+            if (onLink && !link && !offLink && y == onLink->y && x > onLink->x + 200) offLink = engine::Vec2{x, y};
+        }
+    ASSERT_TRUE(onLink && offLink);
+    EXPECT_EQ(*links->LinkAt(*onLink), "https://openfontlicense.org");
+    h->ClickAt(*offLink);
+    EXPECT_TRUE(h->Device().OpenedUrls.empty());
+    h->ClickAt(*onLink);
+    EXPECT_EQ(h->Device().OpenedUrls, std::vector<std::string>{"https://openfontlicense.org"});
+    // Keys: up from Back to the text, and confirm.
+    h->PressKey(Key::Up);
+    EXPECT_EQ(Focused(Find("CreditContent")), "CreditsText");
+    h->PressKey(Key::Return);
+    EXPECT_EQ(h->Device().OpenedUrls.size(), 2u);
+}
+
+TEST_F(OptionsTest, AFailedOpenAlwaysTellsThePlayer) {
+    Open();
+    struct Case {
+        const char* What;
+        std::string Url;
+        bool Succeeds, FailsLater;
+        std::size_t Handed;
+    };
+    const Case cases[] = {
+        {"a file address is refused", "file:///etc/passwd", true, false, 0},
+        {"a script is refused", "javascript:alert(1)", true, false, 0},
+        {"a space that would split the argument", "https://example.org/a b", true, false, 0},
+        {"nothing takes the link", "https://example.org/", false, false, 1},
+        {"the opener fails afterwards", "https://example.org/?id=7", true, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        h->Device().OpenedUrls.clear();
+        h->Device().OpenUrlSucceeds = c.Succeeds;
+        h->Device().OpenUrlFailsLater = c.FailsLater;
+        LinkOpener::Open(c.Url);
+        EXPECT_EQ(h->Device().OpenedUrls.size(), c.Handed);
+        EXPECT_TRUE(Told(LinkOpener::FAILED_KEY));
+    }
+    h->Device().OpenUrlSucceeds = true;
+    h->Device().OpenUrlFailsLater = false;
+    EXPECT_TRUE(LinkOpener::Open("mailto:player@example.org"));
+    EXPECT_FALSE(Told(LinkOpener::FAILED_KEY, 0.5)) << "a link that opened says nothing";
+}
+
+TEST_F(OptionsTest, DeletingMyDataOnTheDesktopAsksDeletesAndSaysWhatWasDeleted) {
+    Prepare = [&] {
+        h->Device().GameServices = true;
+        h->Games().SignInSucceeds = true;
+        h->Analytics().LocalEvents = true;
+    };
+    Open();
+    h->Analytics().CustomEvent("stage_won", {});
+    ASSERT_FALSE(h->Analytics().Collected().empty());
+    ASSERT_TRUE(Press("MainContent/DataSetting"));
+    auto deletions = [&] {
+        return std::count_if(h->Analytics().Calls().begin(), h->Analytics().Calls().end(),
+                             [](auto& call) { return call.Method == "DeleteLocalEvents"; });
+    };
+
+    // "No" deletes nothing.
+    ASSERT_TRUE(Press("DataContent/DeleteAllButton"));
+    Answer(false);
+    EXPECT_EQ(deletions(), 0);
+    EXPECT_FALSE(h->Analytics().Collected().empty());
+
+    // A player the game server does not know (no token): the events here.
+    Device().ServerToken.clear();
+    ASSERT_TRUE(Press("DataContent/DeleteAllButton"));
+    Answer(true);
+    EXPECT_TRUE(Told("DataDeletedLocal"));
+    EXPECT_EQ(deletions(), 1);
+    EXPECT_TRUE(h->Analytics().Collected().empty());
+
+    // Known to a server that cannot delete it: the player hears that the
+    // server's copy stays.
+    Device().ServerToken = "token-of-this-player";
+    ASSERT_TRUE(Press("DataContent/DeleteAllButton"));
+    Answer(true);
+    EXPECT_TRUE(Told("DataDeletedServerKept"));
+    EXPECT_EQ(deletions(), 2);
+
+    // Events that cannot be deleted: said, never silence.
+    h->Analytics().DeleteFails = true;
+    ASSERT_TRUE(Press("DataContent/DeleteAllButton"));
+    Answer(true);
+    EXPECT_TRUE(Told("DeleteFailed"));
+}
+
+TEST_F(OptionsTest, WhereAnalyticsHasADataPageDeletingOpensItOrSaysThereIsNoConnection) {
+    Prepare = [&] {
+        h->Device().GameServices = true;
+        h->Games().SignInSucceeds = true;
+    };
+    Open();
+    ASSERT_TRUE(Press("MainContent/DataSetting"));
+    h->Analytics().DataPageUrl = "https://analytics.example/me?player=42";
+    ASSERT_TRUE(Press("DataContent/DeleteAllButton"));
+    EXPECT_EQ(h->Device().OpenedUrls, std::vector<std::string>{"https://analytics.example/me?player=42"});
+    h->Analytics().DataPageUrl.clear();
+    ASSERT_TRUE(Press("DataContent/DeleteAllButton"));
+    EXPECT_TRUE(Told("NoConnection"));
+}
+
+} // namespace
