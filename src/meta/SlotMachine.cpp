@@ -177,20 +177,27 @@ void SlotMachine::StartStopping() {
     // The extra rotation step taken when the first tween has not started in
     // its frame is left out here: in a long frame it could swap a face and
     // move the prize off the pay line; the tween starts from where the reel is.
-    const float y = ReelOffset();
-    const float h = itemHeightUnit;
+    // The stop lands the pay-line face exactly on the pay line: one face
+    // down from where the last phase left the reel, less the little the
+    // phases' last swaps overshot it.
+    float y = ReelOffset() - itemHeightUnit;
+    if (PayLineIndex >= 0 && PayLineIndex < static_cast<int>(slotItemList.size()))
+        if (auto* face = slotItemList[static_cast<std::size_t>(PayLineIndex)].Get())
+            y = PayLineHeight() - RectOf(face->Owner())->AnchoredPosition.y;
+    const float end = y;
+    const float over = itemHeightUnit * (tiktokAni.overMultiple - 1);
     engine::Ref<SlotMachine> self(this);
     auto set = [self](float v) {
         if (auto* s = self.Get()) s->SetReelY(v);
     };
-    tiktokAni.outTween = engine::Tweens::Value(*this, y, y - h * tiktokAni.overMultiple, tiktokAni.tik_time, set)
+    tiktokAni.outTween = engine::Tweens::Value(*this, ReelOffset(), end - over, tiktokAni.tik_time, set)
                              .Ease(engine::Ease::OutQuad)
-                             .OnComplete([self, set, y, h] {
+                             .OnComplete([self, set, end, over] {
                                  auto* s = self.Get();
                                  if (!s) return;
                                  engine::Log::Info("Debug_OutTweenComplete");
                                  auto& ani = s->tiktokAni;
-                                 ani.inTween = engine::Tweens::Value(*s, y - h * ani.overMultiple, y - h, ani.tok_time, set)
+                                 ani.inTween = engine::Tweens::Value(*s, end - over, end, ani.tok_time, set)
                                                    .Delay(ani.tok_delay)
                                                    .Ease(ani.tok_ease)
                                                    .OnComplete([self] {

@@ -94,9 +94,14 @@ std::shared_ptr<engine::Texture> SlotMachineManager::GetTierSprite(ItemTier tier
     return nullptr;
 }
 
-void SlotMachineManager::OnEnable() {
+void SlotMachineManager::OnEnable() { StartRoutine(StartMachine()); }
+
+engine::Routine SlotMachineManager::StartMachine() {
+    // The panel's objects below this one become active after its own enable
+    // hook: the reel starts once they are.
+    co_await engine::NextFrame{};
     if (!IsInitialized()) {
-        if (!DataStatic::Existing() || !DataStatic::Existing()->StaticGachaTable()) return;
+        if (!DataStatic::Existing() || !DataStatic::Existing()->StaticGachaTable()) co_return;
         init();
     }
     RandomListGacha();

@@ -10,6 +10,7 @@
 
 #include "core/Enum.h"
 #include "engine/core/Object.h"
+#include "engine/routine/Routine.h"
 #include "meta/GachaDraw.h"
 #include "meta/GachaRecords.h"
 
@@ -68,6 +69,8 @@ protected:
     void OnUpdate() override;
 
 private:
+    engine::Routine StartMachine();
+
     GachaDraw _draw;
     bool _isPlay = false;
     bool _picturesDrawn = false;
