@@ -50,6 +50,7 @@ SlotMachineItem& MakeFace(UiBuilder parent, const std::string& name, float side,
     face.Fixed({0.5f, 0.5f}, {side, side});
     auto bg = face.Panel("Tier").Color({1, 1, 1, 1}).Rounded(0.16f).Raycast(false);
     auto item = face.Panel("Item").Inset(side * 0.08f).Color({1, 1, 1, 1}).Raycast(false);
+    item.GetImage()->preserveAspect = 1;
     auto& slot = face.Object().AddComponent<SlotMachineItem>();
     slot.SlotMachineManager = RefTo(&manager);
     slot.ItemGradeBgImage = RefTo(bg.GetImage());

@@ -54,6 +54,7 @@ void BuildTile(engine::SceneObject& root) {
     tier.Anchors({0, 0.22f}, {1, 1}).Color({1, 1, 1, 1}).Rounded(0.14f);
     auto item = tier.Panel("Item");
     item.Inset(18).Color({1, 1, 1, 1}).Raycast(false);
+    item.GetImage()->preserveAspect = 1;
     auto equipped = b.Panel("Equipped");
     equipped.Fixed({0.84f, 0.9f}, {84, 84}).Color(palette::Felt).Ellipse().Raycast(false);
     auto tick = equipped.Text("Tick", "E");
@@ -245,7 +246,7 @@ InventoryUI& BuildInventoryPanel(engine::SceneObject& rootObject, const Inventor
     float x = -375;
     for (auto [type, key] : rowOne) {
         auto b = meta_ui::MakeButton(root, std::string("Category") + std::string(Enum::Name(type)), key, palette::Deep,
-                                     {0.5f, 0.44f}, {230, 100}, {x, 0}, choose(type));
+                                     {0.5f, 0.44f}, {230, 100}, {x, 0}, choose(type), palette::Felt);
         b.Animated->IsUnactiveOnEnable = false;
         ui.CategoryInventory.item.push_back({type, RefTo(b.Animated)});
         categoryRow.push_back(b.Selector);
@@ -254,7 +255,7 @@ InventoryUI& BuildInventoryPanel(engine::SceneObject& rootObject, const Inventor
         x += 250;
     }
     auto launcher = meta_ui::MakeButton(root, "CategoryLauncher", "Inventory/Launcher", palette::Deep, {0.5f, 0.44f},
-                                        {230, 100}, {x, 0}, choose(ItemType::Spinner));
+                                        {230, 100}, {x, 0}, choose(ItemType::Spinner), palette::Felt);
     launcher.Animated->IsUnactiveOnEnable = false;
     ui.DefaultLauncher = RefTo(launcher.Animated);
     categoryRow.push_back(launcher.Selector);
@@ -268,7 +269,7 @@ InventoryUI& BuildInventoryPanel(engine::SceneObject& rootObject, const Inventor
     x = -250;
     for (auto [type, key] : rowTwo) {
         auto b = meta_ui::MakeButton(root, std::string("Sub") + std::string(Enum::Name(type)), key, palette::Felt,
-                                     {0.5f, 0.385f}, {220, 84}, {x, 0}, choose(type));
+                                     {0.5f, 0.385f}, {220, 84}, {x, 0}, choose(type), palette::Ball);
         b.Animated->IsUnactiveOnEnable = false;
         ui.CategoryInventory.item.push_back({type, RefTo(b.Animated)});
         ui.SubCategoryLauncher.emplace_back(b.Object);

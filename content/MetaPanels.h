@@ -51,7 +51,7 @@ struct InventoryPanelHooks {
 InventoryUI& BuildInventoryPanel(engine::SceneObject& root, const InventoryPanelHooks& hooks);
 
 /// Side of an item picture, pixels.
-inline constexpr int ITEM_PICTURE_SIZE = 192;
+inline constexpr int ITEM_PICTURE_SIZE = 144;
 
 /// Every item's picture and every tier's background, drawn from the table's
 /// own materials and models by render-to-texture. Empty without a window

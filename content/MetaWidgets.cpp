@@ -42,7 +42,8 @@ TranslatedText* Caption(engine::ui::UiBuilder parent, const std::string& name, c
 }
 
 PushButton MakeButton(engine::ui::UiBuilder parent, const std::string& name, const std::string& key,
-                      engine::Color color, Vec2 anchor, Vec2 size, Vec2 position, std::function<void()> action) {
+                      engine::Color color, Vec2 anchor, Vec2 size, Vec2 position, std::function<void()> action,
+                      std::optional<engine::Color> pressedColor) {
     PushButton out;
     auto root = parent.Panel(name);
     root.Fixed(anchor, size, position).Color({0, 0, 0, 0});
@@ -56,7 +57,7 @@ PushButton MakeButton(engine::ui::UiBuilder parent, const std::string& name, con
     auto normal = root.Panel("Normal");
     normal.Color(color).Rounded(0.5f).Raycast(false);
     auto pressed = root.Panel("Pressed");
-    pressed.Position({0, -6}).Color(Brighter(color, 1.25f)).Rounded(0.5f).Raycast(false);
+    pressed.Position({0, -6}).Color(pressedColor.value_or(Brighter(color, 1.25f))).Rounded(0.5f).Raycast(false);
     pressed.Object().SetActive(false);
     auto* text = Caption(root, "Text", key, {0.08f, 0.14f}, {0.92f, 0.86f}, 0.026f, palette::Cream);
     out.Label = text->Owner().GetComponent<engine::Label>();

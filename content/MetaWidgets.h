@@ -7,6 +7,7 @@
 #include "engine/ui/UiBuilder.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -35,11 +36,12 @@ struct PushButton {
 };
 
 /// A rounded push button: a tap (or the confirm key while it is selected)
-/// shows its pressed look, then runs `action`. Its "Highlight" ring shows
-/// while it is selected by keyboard or pad.
+/// shows its pressed look (a brighter `color`, or `pressedColor`), then runs
+/// `action`. Its "Highlight" ring shows while it is selected by keyboard
+/// or pad.
 PushButton MakeButton(engine::ui::UiBuilder parent, const std::string& name, const std::string& key,
                       engine::Color color, engine::Vec2 anchor, engine::Vec2 size, engine::Vec2 position,
-                      std::function<void()> action);
+                      std::function<void()> action, std::optional<engine::Color> pressedColor = {});
 
 /// The popup's overlay and panel on `root`, with transitions that report
 /// to `popup`; returns the panel.

@@ -106,6 +106,7 @@ engine::Routine SlotMachineManager::StartMachine() {
     }
     RandomListGacha();
     if (auto* machine = Gacha.Get()) machine->StartSlotMachine(ImageList, false);
+    if (RefreshNumber) RefreshNumber();
 }
 
 void SlotMachineManager::OnDisable() {
