@@ -47,7 +47,7 @@ UserData Stored() {
     return *Manager::GetInstance()->PlayerPref->LoadTable<UserData>();
 }
 
-struct Fixture : ::testing::Test {
+struct InventoryPanelTest : ::testing::Test {
     GameHarness H;
     std::unique_ptr<MetaRig> Rig;
     void SetUp() override {
@@ -69,7 +69,7 @@ struct Fixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(Fixture, CategoriesListOwnedItemsInTableOrderWithTheLauncherSubRow) {
+TEST_F(InventoryPanelTest, CategoriesListOwnedItemsInTableOrderWithTheLauncherSubRow) {
     EXPECT_EQ(Ui().DefaultTypeList, ItemType::Ball) << "the panel opens on the balls";
     EXPECT_EQ(Tiles(Ui()), (std::vector<ItemId>{ItemId::Ball0, ItemId::Ball1, ItemId::Ball3}));
     EXPECT_TRUE(Tile(Ui(), ItemId::Ball0).IsEquiped);
@@ -107,7 +107,7 @@ TEST_F(Fixture, CategoriesListOwnedItemsInTableOrderWithTheLauncherSubRow) {
     for (auto& t : Ui().ListItem) EXPECT_FALSE(t->IsSelected());
 }
 
-TEST_F(Fixture, EquipSavesAtOnceDressesTheTableAndMovesTheMarker) {
+TEST_F(InventoryPanelTest, EquipSavesAtOnceDressesTheTableAndMovesTheMarker) {
     auto* stage = GameScreen::Current()->StageSettings.Get();
     ASSERT_NE(stage, nullptr);
     auto* mainBall = stage->BallBodies[0]->Owner().GetComponent<BouncyBallsSettings>();
@@ -154,7 +154,7 @@ TEST_F(Fixture, EquipSavesAtOnceDressesTheTableAndMovesTheMarker) {
     EXPECT_EQ(again->BallBodies[0]->Owner().GetComponent<BouncyBallsSettings>()->MainBallSkin, ItemId::Ball3);
 }
 
-TEST_F(Fixture, APreviewNotEquippedLeavesNothingBehind) {
+TEST_F(InventoryPanelTest, APreviewNotEquippedLeavesNothingBehind) {
     auto& ballSkin = *Ui().MainBallInventory->MainBall;
     auto equippedLook = ballSkin.SharedMaterial;
     auto& tile = Tile(Ui(), ItemId::Ball3);
@@ -193,7 +193,7 @@ TEST_F(Fixture, APreviewNotEquippedLeavesNothingBehind) {
     EXPECT_EQ(launchers.IceLauncher[0]->SharedMaterial->Name, "IceLauncher1");
 }
 
-TEST_F(Fixture, EscapeIsTheBackButtonUnlessAPopupIsOpen) {
+TEST_F(InventoryPanelTest, EscapeIsTheBackButtonUnlessAPopupIsOpen) {
     H.PressKey(engine::Key::Escape);
     H.RunSeconds(0.5); // the back button's pressed look, then its action
     EXPECT_EQ(Rig->InventoryBacks, 1);
