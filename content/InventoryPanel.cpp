@@ -19,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/ScrollView.h"
+#include "gameplay/Movers.h"
 #include "gameplay/StageSettings.h"
 #include "meta/SlotMachineManager.h"
 #include "meta/InventoryUI.h"
@@ -142,12 +143,17 @@ Showroom BuildShowroom(engine::Scene& scene) {
     auto& turntable = root.CreateChild("Turntable");
     world.Turntable = RefTo(&turntable);
 
-    // The ball and its trails: the ball circles, so its trail follows it.
+    // The ball and its trails: the ball circles on the cloth, so its trail
+    // follows it.
     auto& ballGroup = turntable.CreateChild("BallGroup");
-    auto& ball = ballGroup.CreateChild("Ball");
-    ball.GetTransform().LocalPosition = {2.2f, 1.2f, 0};
+    auto& orbit = ballGroup.CreateChild("Orbit");
+    auto& circling = orbit.AddComponent<RotateInfinite>();
+    circling.Type = RotateInfinite::Direction::Y;
+    circling.Speed = 110;
+    auto& ball = orbit.CreateChild("Ball");
+    ball.GetTransform().LocalPosition = {2.6f, 1.0f, 0};
     auto& ballLook = ball.CreateChild("Body");
-    ballLook.GetTransform().LocalScale = Vec3(2.4f);
+    ballLook.GetTransform().LocalScale = Vec3(1.8f);
     auto& ballRenderer = ballLook.AddComponent<engine::MeshRenderer>(sphere, table::MainBallMaterial(0));
     auto& ballSkins = root.AddComponent<MainBallInventory>();
     ballSkins.MainBall = RefTo(&ballRenderer);
@@ -155,7 +161,7 @@ Showroom BuildShowroom(engine::Scene& scene) {
     out.Ball = &ballSkins;
     auto& trails = root.AddComponent<TrailInventory>();
     for (auto id : {ItemId::Trail1, ItemId::Trail2, ItemId::Trail3}) {
-        auto& holder = ballGroup.CreateChild(std::string(Enum::Name(id)));
+        auto& holder = orbit.CreateChild(std::string(Enum::Name(id)));
         holder.GetTransform().LocalPosition = ball.GetTransform().LocalPosition;
         auto& ps = table::TrailParticles(holder, id);
         ps.SimulationSpace = engine::ParticleSystem::Space::World;

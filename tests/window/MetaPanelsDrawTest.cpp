@@ -201,7 +201,7 @@ TEST_F(MetaPanelsDrawTest, PicturesReelShowroomAndTheDressedTable) {
     }
     Shot("7-inventory-launcher-equipped");
     Inventory->SetTypeList(static_cast<int>(ItemType::Trail));
-    tile(ItemId::Trail3).Select();
+    tile(ItemId::Trail1).Select();
     Seconds(0.8);
     Shot("7b-inventory-trail-preview");
     Inventory->Owner().SetActive(false);
