@@ -3,6 +3,7 @@
 // between the menu view and the table view, and the game screen wiring them.
 #include "content/Focus.h"
 #include "content/HudText.h"
+#include "content/MetaPanels.h"
 #include "content/OptionsPanel.h"
 #include "content/Palette.h"
 #include "content/Table.h"
@@ -18,6 +19,9 @@
 #include "gameplay/CameraFeedback.h"
 #include "gameplay/Scoring.h"
 #include "gameplay/StageSettings.h"
+#include "meta/InventoryUI.h"
+#include "meta/ShopWorld.h"
+#include "meta/SlotMachineManager.h"
 #include "screens/GameScreen.h"
 #include "ui/ButtonBase.h"
 #include "ui/EscapeAction.h"
@@ -138,28 +142,6 @@ void BuildMenuUI(UiBuilder ui, GameScreen& screen) {
     menu.Object().SetActive(false);
 }
 
-/// A panel of the menu that later work fills: a title, a line saying so, and
-/// the way back (its button, Escape, the pad's back button).
-engine::SceneObject& PanelRoot(UiBuilder ui, const std::string& name, const std::string& title,
-                               const std::string& titleKey, std::function<void()> back) {
-    auto panel = ui.Panel(name).Color(palette::Night).Raycast(true);
-    auto heading = panel.Text("Title", title);
-    heading.Anchors({0.08f, 0.86f}, {0.92f, 0.94f});
-    Font(heading, 0.05f, palette::Gold);
-    Translate(heading, titleKey);
-    auto note = panel.Text("NotBuilt", "This part of the game is not built yet.");
-    note.Anchors({0.08f, 0.45f}, {0.92f, 0.55f});
-    Font(note, 0.026f, palette::Sky);
-    note.GetLabel()->wrap = true;
-    Translate(note, "Menu/NotBuilt");
-    auto& backFocus = MenuButton(panel, "BackButton", "Back", "Menu/Back", {0.5f, 0.1f}, {420, 130}, palette::Deep,
-                                 palette::Cream, 0.03f, back);
-    AddDefaultFocus(panel.Object(), backFocus, {&backFocus});
-    panel.Object().AddComponent<EscapeAction>().Events.AddListener(std::move(back));
-    panel.Object().SetActive(false);
-    return panel.Object();
-}
-
 /// Two bars: the pause sign on the HUD's pause button.
 void BuildPauseButton(engine::SceneObject& hud, GameScreen& screen) {
     engine::Ref<GameScreen> self(&screen);
@@ -233,10 +215,20 @@ void BuildMenus(engine::Scene& scene, Parts& parts) {
     BuildPauseButton(*parts.Hud, screen);
     BuildMenuUI(ui, screen);
     engine::Ref<GameScreen> self(&screen);
-    screen.GachaUI = RefTo(&PanelRoot(ui, "GachaUI", "Slot Machine", "Menu/GachaTitle",
-                                      [self] { if (self) self->SetActiveGacha(false); }));
-    screen.InventoryUI = RefTo(&PanelRoot(ui, "InventoryUI", "Inventory", "Menu/InventoryTitle",
-                                          [self] { if (self) self->SetActiveInventory(false); }));
+    auto& gachaRoot = ui.Node("GachaUI").Object();
+    auto& gacha = BuildGachaPanel(gachaRoot, {.OnBack = [self] { if (self) self->SetActiveGacha(false); },
+                                              .RefreshNumber = [self] { if (self) self->RefreshNumber(); }});
+    gachaRoot.SetActive(false);
+    screen.GachaUI = RefTo(&gachaRoot);
+    screen.SlotMachineManager = RefTo(&gacha);
+    auto& inventoryRoot = ui.Node("InventoryUI").Object();
+    auto& inventory = BuildInventoryPanel(inventoryRoot, {.OnBack = [self] { if (self) self->SetActiveInventory(false); },
+                                                          .Stage = parts.Stage,
+                                                          .Pictures = &gacha});
+    inventoryRoot.SetActive(false);
+    screen.InventoryUI = RefTo(&inventoryRoot);
+    screen.Inventory = RefTo(&inventory);
+    if (inventory.ShopWorld) screen.ShopWorld = RefTo(&inventory.ShopWorld->Owner());
     auto& options = ui.Panel("OptionUI").Color(palette::Night).Raycast(true).Object();
     BuildOptionsPanel(options, screen);
     screen.OptionUI = RefTo(&options);
@@ -244,10 +236,6 @@ void BuildMenus(engine::Scene& scene, Parts& parts) {
     auto& tutorial = ui.Node("TutorialUI").Object();
     tutorial.SetActive(false);
     screen.TutorialUI = RefTo(&tutorial);
-    // The inventory's showroom: a world of its own beside the table.
-    auto& shop = scene.CreateObject("ShopWorld");
-    shop.SetActive(false);
-    screen.ShopWorld = RefTo(&shop);
 
     auto& position = parts.CameraRig->AddComponent<CameraPosition>();
     position.MainMenu = RefTo(screen.MenuUI.Get());

@@ -14,6 +14,8 @@
 
 namespace engine {
 class Camera;
+class MeshRenderer;
+class ParticleSystem;
 class Font;
 class Material;
 class Rigidbody;
@@ -24,6 +26,7 @@ class Texture;
 
 namespace tambrell {
 class BallPower;
+class FieldInventory;
 class GameScreen;
 class HitEffect;
 class LauncherType;
@@ -84,6 +87,7 @@ struct Parts {
     engine::SceneObject* CameraRig = nullptr;
     /// The game screen's canvas (the HUD, the menu and its panels).
     engine::SceneObject* Canvas = nullptr;
+    FieldInventory* Fields = nullptr;
 };
 
 // --- the pieces, in the order the scene builds them -------------------------
@@ -119,6 +123,12 @@ std::shared_ptr<engine::Material> FieldMaterial(ItemId field);
 std::shared_ptr<engine::Material> LauncherMaterial(ItemId skin, bool spent);
 /// Top of a launcher of a kind (the spinning part).
 std::shared_ptr<engine::Material> LauncherTopMaterial(LauncherSkin kind);
+/// The particle emitter of a trail item (Trail1 .. Trail3; any other id:
+/// Trail1), made as a child of `parent`.
+engine::ParticleSystem& TrailParticles(engine::SceneObject& parent, ItemId trail);
+/// A launcher's look as on the table (the pad and its top) under `parent`,
+/// with the skin's full-colour material; returns the pad's renderer.
+engine::MeshRenderer& LauncherLook(engine::SceneObject& parent, ItemId skin);
 /// Grade pictures shown with the power bar.
 std::shared_ptr<engine::Texture> GradeTexture(PowerBarImage grade);
 /// The hit flash: clear in the middle, glowing at the edges.

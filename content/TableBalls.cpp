@@ -14,6 +14,7 @@
 #include "gameplay/Movers.h"
 #include "gameplay/Scoring.h"
 #include "gameplay/StageSettings.h"
+#include "meta/ShowroomSkins.h"
 
 #include <cmath>
 #include <string>
@@ -158,6 +159,7 @@ void BuildBalls(engine::Scene& scene, Parts& parts) {
         system.PositionBallTemplate.emplace_back(&settings);
     }
     parts.Stage->PositionBallSystem = engine::Ref<PositionBallSystem>(&system);
+    parts.Stage->FieldInventory = engine::Ref<FieldInventory>(parts.Fields);
 
     // Dealt onto the rack until the first stage is set up.
     const auto first = Rack();

@@ -13,6 +13,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/CameraFeedback.h"
+#include "meta/ShowroomSkins.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -112,8 +113,17 @@ void BuildGeometry(engine::Scene& scene, Parts& parts) {
     floorBox.SetMaterial(cloth);
     auto& cloth3d = floor.CreateChild("Cloth");
     cloth3d.GetTransform().LocalScale = {width, 1, length};
-    cloth3d.AddComponent<engine::MeshRenderer>(engine::Mesh::Box(), FieldMaterial(ItemId::Field1));
+    // One cloth per field skin; the stage rules show the equipped one.
+    auto& skins = cloth3d.AddComponent<FieldInventory>();
+    static auto box = engine::Mesh::Box();
+    for (auto id : {ItemId::Field1, ItemId::Field2, ItemId::Field3}) {
+        auto& skin = cloth3d.CreateChild(std::string(Enum::Name(id)));
+        skin.AddComponent<engine::MeshRenderer>(box, FieldMaterial(id));
+        skin.SetActive(id == ItemId::Field1);
+        skins.ListItem.push_back({id, engine::Ref<engine::SceneObject>(&skin)});
+    }
     parts.Floor = &cloth3d;
+    parts.Fields = &skins;
 
     auto wood = std::make_shared<engine::Material>("Rail", palette::Rail);
     wood->Gloss = 0.35f;

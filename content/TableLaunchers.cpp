@@ -177,4 +177,16 @@ void BuildLaunchers(engine::Scene& scene, Parts& parts) {
     }
 }
 
+engine::MeshRenderer& LauncherLook(engine::SceneObject& parent, ItemId skin) {
+    static auto cylinder = engine::Mesh::Cylinder(40);
+    auto& look = parent.CreateChild("Body");
+    look.GetTransform().LocalScale = BODY_SCALE;
+    auto& renderer = look.AddComponent<engine::MeshRenderer>(cylinder, LauncherMaterial(skin, false));
+    auto& top = parent.CreateChild("Top");
+    top.GetTransform().LocalPosition = {0, BODY_HEIGHT / 2 + 0.08f, 0};
+    top.GetTransform().LocalScale = TOP_SCALE;
+    top.AddComponent<engine::MeshRenderer>(cylinder, LauncherTopMaterial(LauncherSkin::Spinner));
+    return renderer;
+}
+
 } // namespace tambrell::content::table

@@ -75,14 +75,9 @@ engine::Ref<ParticleSystem> RefTo(ParticleSystem& ps) { return engine::Ref<Parti
 
 void BuildTrail(engine::SceneObject& root) {
     auto& t = root.AddComponent<TrailSetting>();
-    // The three trail items: a cool comet, a warm sparkle, a green wake.
-    t.Trail.Trail1 = RefTo(Particles(root, "Trail1", {Color::Hex(0xBFF4FF, 0.9f), Color::Hex(0x3A86FF, 0), 120, 0, 0.5f, 0.2f, 0.8f, 0.8f, 1.3f, 0.15f}));
-    t.Trail.Trail2 = RefTo(Particles(root, "Trail2",
-                                     {Color::Hex(0xFFE29A, 0.9f), Color::Hex(0xFF5D8F, 0), 90, 0, 0.5f, 0.6f, 1.6f,
-                                      0.3f, 0.6f, 0.1f, 0.7f}));
-    t.Trail.Trail3 = RefTo(Particles(root, "Trail3",
-                                     {Color::Hex(0xC7F9CC, 0.85f), Color::Hex(0x2A9D8F, 0), 110, 0, 0.55f, 0.1f, 0.5f,
-                                      0.7f, 1.1f, 0.3f}));
+    t.Trail.Trail1 = RefTo(TrailParticles(root, ItemId::Trail1));
+    t.Trail.Trail2 = RefTo(TrailParticles(root, ItemId::Trail2));
+    t.Trail.Trail3 = RefTo(TrailParticles(root, ItemId::Trail3));
     t.DefaultParticle = t.Trail.Trail1;
     t.FireParticle = RefTo(Particles(root, "Fire",
                                      {Color::Hex(0xFFD166, 1), Color::Hex(0xD62828, 0), 140, 0, 0.35f, 0.5f, 1.5f, 0.8f,
@@ -157,6 +152,24 @@ void BuildScoreLabel(engine::SceneObject& root) {
 }
 
 } // namespace
+
+ParticleSystem& TrailParticles(engine::SceneObject& parent, ItemId trail) {
+    // The three trail items: a cool comet, a warm sparkle, a green wake.
+    switch (trail) {
+    case ItemId::Trail2:
+        return Particles(parent, "Trail2",
+                         {Color::Hex(0xFFE29A, 0.9f), Color::Hex(0xFF5D8F, 0), 90, 0, 0.5f, 0.6f, 1.6f, 0.3f, 0.6f, 0.1f,
+                          0.7f});
+    case ItemId::Trail3:
+        return Particles(parent, "Trail3",
+                         {Color::Hex(0xC7F9CC, 0.85f), Color::Hex(0x2A9D8F, 0), 110, 0, 0.55f, 0.1f, 0.5f, 0.7f, 1.1f,
+                          0.3f});
+    default:
+        return Particles(parent, "Trail1",
+                         {Color::Hex(0xBFF4FF, 0.9f), Color::Hex(0x3A86FF, 0), 120, 0, 0.5f, 0.2f, 0.8f, 0.8f, 1.3f,
+                          0.15f});
+    }
+}
 
 void BuildPools(engine::Scene& scene, Parts& parts) {
     // Score labels: on their own canvas, under the score list.

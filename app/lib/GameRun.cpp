@@ -5,7 +5,9 @@
 #include "content/Content.h"
 #include "core/Const.h"
 #include "core/Manager.h"
+#include "data/DataSelf.h"
 #include "meta/AdsManager.h"
+#include "meta/GachaPrize.h"
 #include "meta/BonusPrizeSettings.h"
 #include "meta/PopupGameOver.h"
 #include "popups/PopupManager.h"
@@ -285,6 +287,14 @@ nlohmann::json GameRun::Report() const {
     auto popups = nlohmann::json::array();
     for (auto* popup : PopupBase::PopupStack()) popups.push_back(popup->Owner().Name());
     r["popups"] = popups;
+    // The wardrobe: items owned, and what each kind of item wears.
+    auto* self = DataSelf::GetInstance();
+    const UserData* user = self ? self->User() : nullptr;
+    r["itemsOwned"] = user ? GachaPrize::CountOwned(*user) : 0;
+    auto used = nlohmann::json::object();
+    if (user)
+        for (const auto& [type, id] : user->ItemUsed) used[std::string(Enum::Name(type))] = std::string(Enum::Name(id));
+    r["itemsUsed"] = used;
     r["stagesWon"] = won;
     r["stagesLost"] = lost;
     r["ballsEscaped"] = escaped;

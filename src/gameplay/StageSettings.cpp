@@ -16,6 +16,7 @@
 #include "gameplay/BallPower.h"
 #include "gameplay/BouncyBalls.h"
 #include "gameplay/Launchers.h"
+#include "meta/ShowroomSkins.h"
 #include "gameplay/Scoring.h"
 #include "gameplay/TableHost.h"
 #include "ui/PopupGate.h"
@@ -478,6 +479,10 @@ void StageSettings::SetSkinStage() {
     }
     for (auto& launcher : LauncherObject)
         if (launcher) launcher->SetSkinDefault(true);
+    if (auto* field = FieldInventory.Get(); field && user) {
+        auto it = user->ItemUsed.find(ItemType::Field);
+        if (it != user->ItemUsed.end()) field->SetActiveField(it->second);
+    }
 }
 
 void StageSettings::SetLauncherMaxLaunch(int MaxLaunch) {

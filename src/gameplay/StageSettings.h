@@ -26,6 +26,7 @@ namespace tambrell {
 
 class BallPower;
 class BouncyBallsSettings;
+class FieldInventory;
 class LauncherPosition;
 class LauncherType;
 class PositionBallSystem;
@@ -70,8 +71,8 @@ public:
     std::vector<engine::Ref<LauncherType>> LauncherObject;
     engine::Ref<tambrell::BallPower> BallPower;
     MainGameUIRefs MainGameUI;
-    // The field skin shown by the inventory (FieldInventory) comes with the
-    // inventory work; until then SetSkinStage leaves the field as it is.
+    /// The table's field skins: SetSkinStage shows the equipped one.
+    engine::Ref<tambrell::FieldInventory> FieldInventory;
     /// Turn banner: trigger "show".
     engine::Ref<engine::Animator> TurnBannerAnimator;
     engine::Ref<engine::Label> TurnInfoText;

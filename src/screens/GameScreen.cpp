@@ -17,6 +17,8 @@
 #include "gameplay/Scoring.h"
 #include "gameplay/StageSettings.h"
 #include "meta/BonusPrizeSettings.h"
+#include "meta/InventoryUI.h"
+#include "meta/SlotMachineManager.h"
 #include "meta/PopupGameOver.h"
 #include "popups/PopupManager.h"
 #include "popups/PopupPauseGame.h"
@@ -97,14 +99,16 @@ void GameScreen::OnStart() {
 void GameScreen::OnLoginFinished() {
     if (ScoreList) ScoreList->init();
     else engine::Log::Warning("GameScreen: no score table in the scene; contacts score nothing");
-    // Not built yet: the gacha's tables (SlotMachineManager.init) and the
-    // inventory (InventoryUI.Init) have no controllers to initialise.
+    // The machine's tables (and a prize a closed window left pending).
+    if (SlotMachineManager) SlotMachineManager->init();
     auto* user = Player();
     // The table stands in menu mode from the first start on, so the keys
     // that drive the menu never aim or launch the ball behind it.
     checkmenu = true;
     if (StageSettings && user) StageSettings->SetStage(user->CurrentStage, true);
     else if (!StageSettings) engine::Log::Warning("GameScreen: no stage rules in the scene; no stage is played");
+    // The table dressed in what is equipped.
+    if (Inventory) Inventory->Init();
     RefreshNumber();
     RefreshMenuStage();
     if (user && user->TutorialStatus == 0)

@@ -5,9 +5,8 @@
 // the table's host (pooled objects, launcher points, the hit flash, the end
 // of a stage).
 //
-// Not built yet, and said so where they would run: the gacha and inventory
-// panels (their roots show a back button only) and the tutorial cards (a
-// first start goes to the menu).
+// Not built yet, and said so where it would run: the tutorial cards (a first
+// start goes to the menu).
 
 #include "core/Enum.h"
 #include "core/ScreenBase.h"
@@ -30,6 +29,8 @@ class BallPower;
 class CameraPosition;
 class DefaultSelector;
 class HitEffect;
+class InventoryUI;
+class SlotMachineManager;
 class MenuSelector;
 class ScoreDetection;
 class ScoreList;
@@ -56,6 +57,9 @@ public:
     engine::Ref<engine::SceneObject> GameWorld;
     engine::Ref<engine::SceneObject> GachaUI;
     engine::Ref<engine::SceneObject> InventoryUI;
+    /// The gacha's and the inventory's controllers.
+    engine::Ref<tambrell::SlotMachineManager> SlotMachineManager;
+    engine::Ref<tambrell::InventoryUI> Inventory;
     engine::Ref<engine::SceneObject> ShopWorld;
     engine::Ref<engine::SceneObject> TutorialUI;
     engine::Ref<engine::SceneObject> OptionUI;

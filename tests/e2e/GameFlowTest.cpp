@@ -235,7 +235,16 @@ TEST_F(GameFlowTest, EveryFocusableControlOfEveryPanelAndPopupIsReachableFromIts
     for (auto* root : roots)
         for (auto* defaults : root->GetComponentsInChildren<DefaultSelector>(true)) {
             ++panels;
-            auto all = defaults->Owner().GetComponentsInChildren<MenuSelector>(true);
+            // The panel's own controls: not those of a popup inside it (their own
+            // first focus), nor those its panel hides for now (a pooled tile,
+            // a sub-category of another category), which it links as they show.
+            std::vector<MenuSelector*> all;
+            for (auto* s : defaults->Owner().GetComponentsInChildren<MenuSelector>(true)) {
+                bool own = true;
+                for (auto* o = &s->Owner(); o && o != &defaults->Owner(); o = o->Parent())
+                    if (!o->ActiveSelf() || (o != &s->Owner() && o->GetComponent<DefaultSelector>())) own = false;
+                if (own) all.push_back(s);
+            }
             ASSERT_NE(defaults->Default.Get(), nullptr) << defaults->Owner().Path();
             std::set<MenuSelector*> seen{defaults->Default.Get()};
             std::vector<MenuSelector*> todo{defaults->Default.Get()};
