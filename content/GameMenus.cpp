@@ -248,10 +248,7 @@ void BuildMenus(engine::Scene& scene, Parts& parts) {
                                           [self] { if (self) self->SetActiveInventory(false); }));
     screen.OptionUI = RefTo(&PanelRoot(ui, "OptionUI", "Options", "Options/Title",
                                        [self] { if (self) self->SetActiveOption(false); }));
-    // The tutorial's cards fill this later; until then it never shows.
-    auto& tutorial = ui.Node("TutorialUI").Object();
-    tutorial.SetActive(false);
-    screen.TutorialUI = RefTo(&tutorial);
+    BuildTutorial(scene, parts, screen);
     // The inventory's showroom: a world of its own beside the table.
     auto& shop = scene.CreateObject("ShopWorld");
     shop.SetActive(false);

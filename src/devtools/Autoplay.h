@@ -10,8 +10,9 @@
 // when one opens; a press is only made when the press point's topmost
 // interface element is the button meant (never through a popup's shade).
 // The one popup it answers is the first-run data-consent question, with
-// "No", so an unattended run is not held there for ever. On the main menu it
-// presses Play.
+// "No", so an unattended run is not held there for ever. It swipes through a
+// first start's tutorial cards and closes them; on the main menu it presses
+// Play.
 //
 // Random draws come from the engine's seeded generator, so a run with a
 // seed plays the same shots.
@@ -82,6 +83,10 @@ private:
     /// Queues a press and release on the object's rectangle; false when the
     /// topmost element there is not it (or one of its parts).
     bool QueueClick(engine::SceneObject& target);
+    /// The tutorial cards: a swipe to the next card, or a click on close on
+    /// the last one.
+    void PassTutorial(engine::SceneObject& panel);
+    static constexpr int SWIPE_FRAMES = 8;
     void Place(BallPower& power);
     void Aim(BallPower& power);
     void Time(BallPower& power);

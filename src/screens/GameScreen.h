@@ -8,8 +8,7 @@
 // Not built yet, and said so where they would run: the game-over popup (the
 // end of a stage settles what continuing needs and starts the next stage
 // after 2 s of real time), the gacha, inventory and options panels (their
-// roots show a back button only) and the tutorial cards (a first start goes
-// to the menu).
+// roots show a back button only).
 
 #include "core/Enum.h"
 #include "core/ScreenBase.h"
