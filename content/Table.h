@@ -106,6 +106,8 @@ void BuildHud(engine::Scene& scene, Parts& parts);
 void BuildMenus(engine::Scene& scene, Parts& parts);
 /// The first start's tutorial cards over the menu (after the menu is built).
 void BuildTutorial(engine::Scene& scene, Parts& parts, GameScreen& screen);
+/// The developer panels (only built with `--dev`).
+void BuildDevPanels(engine::Scene& scene, Parts& parts, GameScreen& screen);
 
 // --- looks, made once and shared ---------------------------------------------
 /// The five tiers: colour and a second cue (Metal plain matte, Bronze one

@@ -27,8 +27,13 @@ void TutorialBox::Show(Position position) {
     }
     if (auto* tutorial = Tutorial(); tutorial && Text) Text->SetKey("Tutorial/" + std::to_string(tutorial->CurrentStep()));
     if (auto* anim = Owner().GetComponent<engine::Animator>()) anim->SetEnabled(true);
-    if (auto* image = OverlayImage.Get()) image->SetAlpha(1);
+    if (auto* image = OverlayImage.Get()) image->SetAlpha(0.5f);
     ActivatePopup();
+    if (!Owner().GetComponent<engine::Animator>()) {
+        // A box without open and close transitions shows at once.
+        if (Overlay) Overlay->SetActive(true);
+        if (Content) Content->SetActive(true);
+    }
 }
 
 void TutorialBox::ShowWithoutOverlay(Position position) {
@@ -43,9 +48,10 @@ void TutorialBox::ShowWithoutOverlay(Position position) {
 }
 
 void TutorialBox::Hide() {
-    if (auto* anim = Owner().GetComponent<engine::Animator>(); anim && !anim->Enabled()) {
+    auto* anim = Owner().GetComponent<engine::Animator>();
+    if (!anim || !anim->Enabled()) {
         // Shown without its animation: nothing would play the close.
-        anim->SetEnabled(true);
+        if (anim) anim->SetEnabled(true);
         if (Overlay) Overlay->SetActive(false);
         if (Content) Content->SetActive(false);
     }

@@ -48,6 +48,7 @@ void GameHarness::Boot() {
     o.Seed = _options.Seed;
     o.DataDir = _dataDir.string();
     o.ConfigFiles = _options.ConfigFiles;
+    o.DevPanels = _options.DevPanels;
     o.Device = _device;
     o.Analytics = _analytics;
     if (!_options.RealServices) o.Games = _games;

@@ -42,6 +42,8 @@ struct HarnessOptions {
     /// player would (right arrow to the last card, Return on its close
     /// control). Tutorial tests turn it off to drive the cards themselves.
     bool PlayTutorial = true;
+    /// The game scene carries the developer panels (`--dev`).
+    bool DevPanels = false;
 };
 
 class GameHarness {
