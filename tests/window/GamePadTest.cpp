@@ -1,6 +1,7 @@
 // A game pad plugged in while the game runs (SDL's virtual joystick, seen by
 // the window as a game controller): its buttons, d-pad and stick play the
-// same path a keyboard does, from the first-start question to quitting.
+// same path a keyboard does, from the first-start question and the tutorial
+// cards to quitting.
 #include "app/lib/GameRun.h"
 #include "engine/core/Engine.h"
 #include "popups/PopupBase.h"
@@ -92,7 +93,19 @@ TEST_F(GamePadTest, ButtonsDPadAndStickPlayPauseLeaveAndQuit) {
     // First start: the data question; the pad's A answers where the focus is.
     ASSERT_TRUE(Until([&] { return Screen() == "menu" || Open(1); }, 30));
     while (Screen() != "menu" && !run->Finished()) {
-        ASSERT_TRUE(Until([&] { return Open(1); }, 5)) << "a question should be waiting";
+        ASSERT_TRUE(Until([&] { return Open(1) || (Screen() == "tutorial" && Quiet()); }, 5))
+            << "a question or the tutorial should be waiting";
+        if (Screen() == "tutorial") {
+            // The first start's cards: the d-pad to the last one, A on its close control.
+            Frames(10);
+            for (int i = 0; i < 4; ++i) {
+                Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+                Frames(30);
+            }
+            Button(SDL_CONTROLLER_BUTTON_A);
+            ASSERT_TRUE(Until([&] { return Screen() == "menu"; }, 5)) << "A closes the cards on the last one";
+            break;
+        }
         Frames(10);
         Button(SDL_CONTROLLER_BUTTON_A);
         ASSERT_TRUE(Until([&] { return Quiet(); }, 5));
