@@ -162,7 +162,7 @@ engine::Ref<engine::SceneObject> Named(engine::Scene& scene, const std::string& 
 
 void BuildTutorial(engine::Scene& scene, Parts& parts, GameScreen& screen) {
     auto ui = engine::ui::Build(*parts.Canvas);
-    auto panel = ui.Panel("TutorialUI").Color(palette::Night.WithAlpha(0.97f)).Raycast(true);
+    auto panel = ui.Panel("TutorialUI").Color(palette::Night).Raycast(true);
     auto& tutorial = panel.Object().AddComponent<TutorialUI>();
 
     auto title = panel.Text("Title", "How to Play");
@@ -248,7 +248,7 @@ void BuildTutorial(engine::Scene& scene, Parts& parts, GameScreen& screen) {
         auto picture = Card(row, 0, cells);
         shot(picture, {0, 0, -9}, 9, with({mainBall, startLine, aimGuide}));
         auto [touch, remote] = Versions(UiBuilder(*picture.Object().Parent()), picture);
-        Finger(touch, {0.5f, 0.3f}, "< >");
+        Finger(touch, {0.78f, 0.3f}, "< >");
         KeyCap(remote, "<", {0.3f, 0.22f});
         KeyCap(remote, ">", {0.7f, 0.22f});
     }
@@ -261,7 +261,7 @@ void BuildTutorial(engine::Scene& scene, Parts& parts, GameScreen& screen) {
         shot(picture, {0, 0, 2}, 16, all);
         PowerBar(picture);
         auto [touch, remote] = Versions(UiBuilder(*picture.Object().Parent()), picture);
-        Finger(touch, {0.5f, 0.48f}, "");
+        Finger(touch, {0.8f, 0.55f}, "");
         KeyCap(remote, "OK", {0.5f, 0.45f}, {180, 110});
     }
     // 3: the stage's balls, whose tiers score differently.
