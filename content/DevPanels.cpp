@@ -99,7 +99,7 @@ void Heading(UiBuilder parent, const std::string& text, float y) {
 }
 
 UiBuilder Panel(UiBuilder parent, const std::string& name, const std::string& title) {
-    auto panel = parent.Panel(name).Color(palette::Night.WithAlpha(0.97f)).Raycast(true);
+    auto panel = parent.Panel(name).Color(palette::Night).Raycast(true);
     auto t = panel.Text("Title", title);
     t.Anchors({0.06f, 0.92f}, {0.94f, 0.97f});
     Style(t, 0.04f, palette::Cream);

@@ -94,7 +94,7 @@ void Finger(UiBuilder parent, Vec2 anchor, const std::string& gesture) {
 
 /// The power bar as the table shows it, its needle in the perfect band.
 void PowerBar(UiBuilder parent) {
-    auto bar = parent.Panel("PowerBar").Anchors({0.08f, 0.06f}, {0.92f, 0.16f}).Color(palette::Night).Rounded(0.5f);
+    auto bar = parent.Panel("PowerBar").Anchors({0.08f, 0.84f}, {0.92f, 0.94f}).Color(palette::Night).Rounded(0.5f);
     Quiet(bar);
     struct Band {
         float From, To;
@@ -107,7 +107,7 @@ void PowerBar(UiBuilder parent) {
     for (const auto& b : bands) Quiet(track.Panel("Band").Anchors({b.From / 100, 0}, {b.To / 100, 1}).Color(b.Colour));
     auto needle = track.Panel("Needle").Anchors({0.5f, -0.45f}, {0.5f, 1.45f}).Size({26, 0}).Color(palette::Cream).Rounded(0.5f);
     Quiet(needle);
-    auto grade = parent.Panel("Grade").Anchors({0.2f, 0.17f}, {0.8f, 0.33f}).Color({1, 1, 1, 1});
+    auto grade = parent.Panel("Grade").Anchors({0.2f, 0.67f}, {0.8f, 0.83f}).Color({1, 1, 1, 1});
     grade.GetImage()->Sprite = GradeTexture(PowerBarImage::Perfect);
     grade.GetImage()->preserveAspect = 512.0f / 160.0f;
     Quiet(grade);

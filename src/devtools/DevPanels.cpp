@@ -22,8 +22,10 @@ void DevPanels::SetActive(bool shown) {
     // Closing takes the sub-panels (the sandbox) away too.
     if (!shown)
         for (std::size_t i = 0; i < Owner().ChildCount(); ++i) Owner().Child(i)->SetActive(false);
-    // The menu steps aside, so its keys (and its Escape) wait.
-    if (screen && screen->MenuUI) screen->MenuUI->SetActive(!shown);
+    // The menu steps aside, so its keys (and its Escape) wait; it comes
+    // back only if the game is still on it (the sandbox may have started a
+    // stage).
+    if (screen && screen->MenuUI && (shown || screen->checkmenu)) screen->MenuUI->SetActive(!shown);
 }
 
 void DevPanels::OnUpdate() {
@@ -51,7 +53,11 @@ void UnitTestTutorial::StartTutorial() {
         show();
         auto* t = Tutorial();
         auto* target = self && self->ArrowTarget ? self->ArrowTarget->GetComponent<engine::RectTransform>() : nullptr;
-        if (t && t->Arrow() && target) t->Arrow()->Show(*target, TutorialArrow::Direction::Top);
+        if (t && t->Arrow() && target) {
+            t->Arrow()->Show(*target, TutorialArrow::Direction::Top);
+            // Over the dimming overlay, which went on top as the step began.
+            t->Arrow()->Owner().SetAsLastSibling();
+        }
     };
     _start.emplace(tutorial->Initialize());
     engine::Log::Info("[UT_TUTORIAL] start");
