@@ -12,10 +12,14 @@
 #include "gameplay/StageSettings.h"
 #include "popups/PopupBase.h"
 #include "screens/GameScreen.h"
+#include "ui/DefaultSelector.h"
+#include "ui/MenuSelector.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 using namespace tambrell;
 using engine::Key;
@@ -49,6 +53,23 @@ TEST(DevPanelsTest, OnlyADevRunHasThemAndF2OnTheMenuOpensThem) {
     h.PressKey(Key::F2);
     EXPECT_TRUE(panels->IsShown());
     EXPECT_FALSE(GameScreen::Current()->MenuUI->ActiveSelf()) << "the menu steps aside";
+    // Every control of both panels is reachable by keys from the panel's first focus.
+    int defaults = 0;
+    for (auto* d : panels->Owner().GetComponentsInChildren<DefaultSelector>(true)) {
+        ++defaults;
+        std::set<MenuSelector*> seen{d->Default.Get()};
+        std::vector<MenuSelector*> todo{d->Default.Get()};
+        while (!todo.empty()) {
+            auto* s = todo.back();
+            todo.pop_back();
+            for (auto dir : {Enum::SelectDirection::Left, Enum::SelectDirection::Right, Enum::SelectDirection::Up,
+                             Enum::SelectDirection::Down})
+                if (auto* next = s->GetLink(dir); next && seen.insert(next).second) todo.push_back(next);
+        }
+        for (auto* s : d->Owner().GetComponentsInChildren<MenuSelector>(true))
+            EXPECT_TRUE(seen.count(s)) << s->Owner().Path() << " cannot be reached";
+    }
+    EXPECT_EQ(defaults, 2) << "the panel and the sandbox";
     h.PressKey(Key::Escape);
     EXPECT_FALSE(panels->IsShown());
     EXPECT_TRUE(GameScreen::Current()->MenuUI->ActiveSelf());
