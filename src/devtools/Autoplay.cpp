@@ -218,14 +218,13 @@ void Autoplay::PassTutorial(engine::SceneObject& panel) {
     auto* view = cards->Snapper ? cards->Snapper->scrollView.Get() : nullptr;
     auto* rect = view ? view->Owner().GetComponent<engine::RectTransform>() : nullptr;
     if (!rect) return;
-    // A swipe from right to left over the cards, then time for the snap.
+    // A swipe from right to left over the cards; the next waits for its snap.
     engine::Rect r = rect->ScreenRect();
     float y = r.y + r.height / 2;
     _queue.push_back({Step::Down, {r.x + r.width * 0.75f, y}});
     for (int i = 1; i <= SWIPE_FRAMES; ++i)
         _queue.push_back({Step::Move, {r.x + r.width * (0.75f - 0.5f * static_cast<float>(i) / SWIPE_FRAMES), y}});
     _queue.push_back({Step::Up, {r.x + r.width * 0.25f, y}});
-    for (int i = 0; i < SWIPE_FRAMES; ++i) _queue.push_back({Step::Wait, {r.x + r.width * 0.25f, y}});
     engine::Log::Info("[AUTOPLAY] swipes to tutorial card {}", cards->Index() + 2);
 }
 

@@ -86,7 +86,7 @@ private:
     /// The tutorial cards: a swipe to the next card, or a click on close on
     /// the last one.
     void PassTutorial(engine::SceneObject& panel);
-    static constexpr int SWIPE_FRAMES = 8;
+    static constexpr int SWIPE_FRAMES = 4;
     void Place(BallPower& power);
     void Aim(BallPower& power);
     void Time(BallPower& power);
