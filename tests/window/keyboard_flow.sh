@@ -41,7 +41,7 @@ for _ in $(seq 1 150); do
   grep -q "GameScreen started" "$work/game.log" && break
   sleep 0.2
 done
-sleep 2.5
+sleep 4
 
 key() { xdotool key --window "$window" "$1"; sleep "$2"; }
 key Right 0.6    # the tutorial cards: to the last one
