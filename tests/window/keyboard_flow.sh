@@ -41,13 +41,14 @@ for _ in $(seq 1 150); do
   grep -q "GameScreen started" "$work/game.log" && break
   sleep 0.2
 done
-sleep 4
+sleep 6
 
 key() { xdotool key --window "$window" "$1"; sleep "$2"; }
-key Right 0.6    # the tutorial cards: to the last one
-key Right 0.6
-key Right 0.6
-key Right 0.8
+# The tutorial cards: right to the last one (two presses more than needed,
+# in case the first came before the cards were up; past the last card they
+# do nothing).
+for _ in 1 2 3 4 5 6; do key Right 0.6; done
+sleep 0.4
 key Return 1.5   # its close control: the menu, the focus on Play
 key Return 1.5   # Play: the camera swings to the table
 key Escape 1.0   # the pause menu
