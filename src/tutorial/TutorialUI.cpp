@@ -138,7 +138,8 @@ engine::Routine TutorialUI::ScaleTowards(int slot, engine::Ref<engine::SceneObje
                                          float duration) {
     co_await engine::EndOfFrame{};
     if (!card) co_return;
-    float dt = static_cast<float>(GetEngine().GetTime().DeltaTime());
+    // Real time, as the row's snap: the cards settle while the game stands still.
+    float dt = static_cast<float>(GetEngine().GetTime().UnscaledDeltaTime());
     float step = (target - card->GetTransform().LocalScale.x) / duration * dt;
     while (card) {
         float x = card->GetTransform().LocalScale.x;

@@ -43,7 +43,14 @@ for _ in $(seq 1 150); do
 done
 sleep 6
 
-key() { xdotool key --window "$window" "$1"; sleep "$2"; }
+# Other windows may open on the same display meanwhile (the window tests run
+# side by side): the game's window takes the keyboard focus for every key.
+key() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 0.15
+  xdotool key --window "$window" "$1"
+  sleep "$2"
+}
 # The tutorial cards: right to the last one (two presses more than needed,
 # in case the first came before the cards were up; past the last card they
 # do nothing).
