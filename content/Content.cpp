@@ -11,6 +11,7 @@ void Register(engine::Engine& engine) {
     RegisterGameScene(engine);
     RegisterLoadingPrefabs(engine);
     RegisterPopups(engine);
+    RegisterTutorialPrefabs(engine);
     engine.Assets().RegisterPrefab(DataSelf::LOCALIZATION_KEY,
                                    [](engine::SceneObject& o) { o.AddComponent<LocalizationObject>(); });
 }

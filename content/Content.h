@@ -15,5 +15,6 @@ void RegisterSplashScene(engine::Engine& engine);
 void RegisterGameScene(engine::Engine& engine);
 void RegisterLoadingPrefabs(engine::Engine& engine);
 void RegisterPopups(engine::Engine& engine);
+void RegisterTutorialPrefabs(engine::Engine& engine);
 
 } // namespace tambrell::content

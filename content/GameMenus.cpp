@@ -232,10 +232,7 @@ void BuildMenus(engine::Scene& scene, Parts& parts) {
     auto& options = ui.Panel("OptionUI").Color(palette::Night).Raycast(true).Object();
     BuildOptionsPanel(options, screen);
     screen.OptionUI = RefTo(&options);
-    // The tutorial's cards fill this later; until then it never shows.
-    auto& tutorial = ui.Node("TutorialUI").Object();
-    tutorial.SetActive(false);
-    screen.TutorialUI = RefTo(&tutorial);
+    BuildTutorial(scene, parts, screen);
 
     auto& position = parts.CameraRig->AddComponent<CameraPosition>();
     position.MainMenu = RefTo(screen.MenuUI.Get());

@@ -3,6 +3,7 @@
 #include "content/Content.h"
 #include "content/Table.h"
 #include "core/Enum.h"
+#include "devtools/DevFlags.h"
 #include "engine/core/Engine.h"
 #include "gameplay/Scoring.h"
 #include "gameplay/StageSettings.h"
@@ -26,6 +27,7 @@ void BuildGame(engine::Scene& scene) {
     table::BuildShot(scene, parts);
     table::BuildHud(scene, parts);
     table::BuildMenus(scene, parts);
+    if (DevFlags::DevPanels()) table::BuildDevPanels(scene, parts, *parts.Screen);
 }
 
 } // namespace

@@ -108,6 +108,10 @@ void BuildHud(engine::Scene& scene, Parts& parts);
 /// The main menu, the menu's panels, the camera's transitions and the game
 /// screen that switches between them.
 void BuildMenus(engine::Scene& scene, Parts& parts);
+/// The first start's tutorial cards over the menu (after the menu is built).
+void BuildTutorial(engine::Scene& scene, Parts& parts, GameScreen& screen);
+/// The developer panels (only built with `--dev`).
+void BuildDevPanels(engine::Scene& scene, Parts& parts, GameScreen& screen);
 
 // --- looks, made once and shared ---------------------------------------------
 /// The five tiers: colour and a second cue (Metal plain matte, Bronze one

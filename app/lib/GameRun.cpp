@@ -128,6 +128,7 @@ void GameRun::Start() {
     }
     SingletonBase::ResetForNewRun();
     DevFlags::SetStartStage(_options.StartStage);
+    DevFlags::SetDevPanels(_options.DevPanels);
     engine::Log::SetDiagnosticsEnabled(true);
     _errorsAtStart = static_cast<int>(engine::Log::ErrorCount());
     try {

@@ -43,6 +43,8 @@ struct RunOptions {
     /// CurrentStage is set to it before the first stage is set up); 0 keeps
     /// the player's own.
     int StartStage = 0;
+    /// Development aid: the game scene carries the developer panels.
+    bool DevPanels = false;
     /// Window size in pixels (also the screen size of a headless run); 0: the
     /// default (portrait 540x960, television 960x540).
     int WindowWidth = 0;

@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
                  "development aid: a bot plays the table through touches and clicks (windowed or --headless)");
     app.add_option("--autoplay-skill", options.AutoplaySkill, "the bot's skill, 0 (wild) to 1 (true aim, perfect power); default 0.7")
         ->check(CLI::Range(0.0f, 1.0f));
+    app.add_flag("--dev", options.DevPanels,
+                 "development aid: the developer panels over the game (F2 on the main menu opens them)");
     bool achievements = false;
     app.add_flag("--achievements", achievements, "list the achievements the local game services keep, then exit");
     app.set_version_flag("--version", "tambrell 0.1.0");

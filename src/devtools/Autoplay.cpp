@@ -7,6 +7,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/Slider.h"
 #include "gameplay/BallPower.h"
 #include "gameplay/BouncyBalls.h"
@@ -24,6 +25,8 @@
 #include "popups/PopupNotification.h"
 #include "popups/PopupRate.h"
 #include "screens/GameScreen.h"
+#include "tutorial/TutorialUI.h"
+#include "ui/DragSnapper.h"
 #include "ui/PopupGate.h"
 
 #include <algorithm>
@@ -159,6 +162,11 @@ void Autoplay::OnUpdate() {
 
     if (!_screen) _screen = engine::Ref<GameScreen>(GameScreen::Current());
     auto* screen = _screen.Get();
+    // The first start's cards: swiped to the last one, then closed.
+    if (screen && screen->IsInitialize() && screen->TutorialUI && screen->TutorialUI->ActiveInHierarchy()) {
+        PassTutorial(*screen->TutorialUI);
+        return;
+    }
     // From the menu, the bot presses Play as a player would.
     if (screen && screen->IsInitialize() && screen->MenuUI && screen->MenuUI->ActiveInHierarchy()) {
         auto* play = screen->MainMenuSelector ? screen->MainMenuSelector->Find("PlayButton") : nullptr;
@@ -263,6 +271,27 @@ void Autoplay::Abort() {
         GetEngine().GetInput().PointerUp(_lastPoint);
         _pointerDown = false;
     }
+}
+
+void Autoplay::PassTutorial(engine::SceneObject& panel) {
+    auto* cards = panel.GetComponent<TutorialUI>();
+    if (!cards || (cards->Snapper && cards->Snapper->IsSnapping())) return;
+    if (cards->Index() + 1 >= cards->CardCount()) {
+        if (auto* close = panel.Find("Trigger/CloseButton"); close && QueueClick(*close))
+            engine::Log::Info("[AUTOPLAY] closes the tutorial");
+        return;
+    }
+    auto* view = cards->Snapper ? cards->Snapper->scrollView.Get() : nullptr;
+    auto* rect = view ? view->Owner().GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) return;
+    // A swipe from right to left over the cards; the next waits for its snap.
+    engine::Rect r = rect->ScreenRect();
+    float y = r.y + r.height / 2;
+    _queue.push_back({Step::Down, {r.x + r.width * 0.75f, y}});
+    for (int i = 1; i <= SWIPE_FRAMES; ++i)
+        _queue.push_back({Step::Move, {r.x + r.width * (0.75f - 0.5f * static_cast<float>(i) / SWIPE_FRAMES), y}});
+    _queue.push_back({Step::Up, {r.x + r.width * 0.25f, y}});
+    engine::Log::Info("[AUTOPLAY] swipes to tutorial card {}", cards->Index() + 2);
 }
 
 bool Autoplay::QueueClick(engine::SceneObject& target) {

@@ -13,7 +13,8 @@
 // with "No", the end of a stage (it takes the offer, watches the simulated
 // advertisement to its end, then Next after a win and Retry after a loss),
 // the bonus game (every box it may open) and notices; it waits out any
-// other popup. On the main menu it presses Play.
+// other popup. It swipes through a first start's tutorial cards and closes
+// them; on the main menu it presses Play.
 //
 // Random draws come from the engine's seeded generator, so a run with a
 // seed plays the same shots.
@@ -87,6 +88,10 @@ private:
     /// Queues a press and release on the object's rectangle; false when the
     /// topmost element there is not it (or one of its parts).
     bool QueueClick(engine::SceneObject& target);
+    /// The tutorial cards: a swipe to the next card, or a click on close on
+    /// the last one.
+    void PassTutorial(engine::SceneObject& panel);
+    static constexpr int SWIPE_FRAMES = 4;
     void Place(BallPower& power);
     void Aim(BallPower& power);
     void Time(BallPower& power);

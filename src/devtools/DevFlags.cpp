@@ -32,6 +32,7 @@ std::string Lower(std::string_view s) {
 }
 
 int g_startStage = 0;
+bool g_devPanels = false;
 
 constexpr const char* KEYS[] = {"PopupInfo",         "PopupPauseGame", "PopupSelection", "PopupNotification",
                                 "PopupConflict",     "BonusPrizeSettings", "PopupRate",  "PopupConsent",
@@ -135,6 +136,10 @@ bool DevFlags::ApplyLanguage(const std::string& name) {
     if (loc->Table.CurrentLanguage() == name) return true;
     return loc->Table.SetLanguage(name);
 }
+
+void DevFlags::SetDevPanels(bool on) { g_devPanels = on; }
+
+bool DevFlags::DevPanels() { return g_devPanels; }
 
 void DevFlags::SetStartStage(int stage) { g_startStage = stage; }
 

@@ -36,6 +36,10 @@ struct DevFlags {
     /// into the record's CurrentStage and stores it. Does nothing when no
     /// start stage is set or no record is held.
     static void ApplyStartStage();
+    /// Whether the game scene carries the developer panels (`--dev`). Set by
+    /// the run before its first frame; without it no trace of them is built.
+    static void SetDevPanels(bool on);
+    static bool DevPanels();
 };
 
 } // namespace tambrell

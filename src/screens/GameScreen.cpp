@@ -24,6 +24,7 @@
 #include "popups/PopupPauseGame.h"
 #include "popups/PopupSelection.h"
 #include "server/LoginManager.h"
+#include "tutorial/TutorialUI.h"
 #include "ui/DefaultSelector.h"
 #include "ui/MenuSelector.h"
 #include "ui/NavigationKeys.h"
@@ -111,9 +112,13 @@ void GameScreen::OnLoginFinished() {
     if (Inventory) Inventory->Init();
     RefreshNumber();
     RefreshMenuStage();
-    if (user && user->TutorialStatus == 0)
-        engine::Log::Info("GameScreen: first start; the tutorial cards are not built yet, the menu comes first");
     SetShown(MainMenuSelector, true);
+    // First start: the cards come over the menu, and the menu's selectors
+    // wait until they close.
+    if (user && !user->HasDoneTutorial()) {
+        if (auto* cards = TutorialUI ? TutorialUI->GetComponent<tambrell::TutorialUI>() : nullptr) cards->Show(false);
+        else WarnMissing("tutorial cards; a first start goes to the menu");
+    }
     SetShown(GameWorld, true);
     if (CameraPosition) {
         CameraPosition->IsPlayStage = false;

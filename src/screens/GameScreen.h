@@ -4,9 +4,6 @@
 // main menu, the table in play, the pause menu and the menu's panels, and is
 // the table's host (pooled objects, launcher points, the hit flash, the end
 // of a stage).
-//
-// Not built yet, and said so where it would run: the tutorial cards (a first
-// start goes to the menu).
 
 #include "core/Enum.h"
 #include "core/ScreenBase.h"

@@ -64,7 +64,9 @@ engine::Routine DragSnapper::Snap(float start, float end, float duration, int ta
     float t = 0;
     while (true) {
         co_await engine::EndOfFrame{};
-        float dt = static_cast<float>(GetEngine().GetTime().DeltaTime());
+        // Real time: a panel settles even while the game stands still (paused,
+        // or its window out of focus).
+        float dt = static_cast<float>(GetEngine().GetTime().UnscaledDeltaTime());
         t = duration > 0 ? std::min(1.0f, t + dt / duration) : 1.0f;
         SetPosition(start + (end - start) * curve(t));
         if (t >= 1) break;

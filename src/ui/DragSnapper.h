@@ -23,7 +23,7 @@ public:
     int itemCount = 0;
     /// Eased progress for linear progress 0..1; the default is a straight line.
     std::function<float(float)> curve = [](float t) { return t; };
-    /// Normalised scroll units per second.
+    /// Normalised scroll units per second of real time.
     float speed = 1;
     /// The target index and the snap's duration in seconds.
     std::function<void(int, float)> OnStartChange;

@@ -7,6 +7,9 @@
 #include "popups/PopupInfo.h"
 #include "popups/PopupManager.h"
 #include "screens/GameScreen.h"
+#include "tutorial/TutorialUI.h"
+#include "ui/DragSnapper.h"
+#include "ui/MenuSelector.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -46,6 +49,7 @@ void GameHarness::Boot() {
     o.Seed = _options.Seed;
     o.DataDir = _dataDir.string();
     o.ConfigFiles = _options.ConfigFiles;
+    o.DevPanels = _options.DevPanels;
     o.Device = _device;
     o.Analytics = _analytics;
     if (!_options.RealServices) o.Games = _games;
@@ -108,9 +112,30 @@ std::string GameHarness::Screen() const {
 bool GameHarness::RunUntilMenu(double timeoutSeconds) {
     return RunUntil(
         [&] {
+            if (_options.PlayTutorial && Screen() == "tutorial" && PopupBase::PopupStack().empty()) PassTutorial();
             auto* menu = Find(MENU_PATH);
             return Screen() == "menu" && menu && menu->ActiveInHierarchy() && PopupBase::PopupStack().empty() &&
                    !PopupBase::AlredyTriggerClose();
+        },
+        timeoutSeconds);
+}
+
+bool GameHarness::PassTutorial(double timeoutSeconds) {
+    auto* screen = GameScreen::Current();
+    auto* cards = screen && screen->TutorialUI ? screen->TutorialUI->GetComponent<TutorialUI>() : nullptr;
+    if (!cards) return false;
+    auto* close = screen->TutorialUI->Find("Trigger/CloseButton");
+    auto* closeFocus = close ? close->GetComponent<MenuSelector>() : nullptr;
+    const int last = cards->CardCount() - 1;
+    return RunUntil(
+        [&] {
+            if (Screen() != "tutorial") return true;
+            if (cards->Index() < last) {
+                if (!cards->Snapper || !cards->Snapper->IsSnapping()) PressKey(engine::Key::Right);
+            } else if (closeFocus && closeFocus->IsSelectActive()) {
+                PressKey(engine::Key::Return);
+            }
+            return Screen() != "tutorial";
         },
         timeoutSeconds);
 }

@@ -42,6 +42,12 @@ struct HarnessOptions {
     /// The ads back end the configuration names (simulated, off, fail)
     /// instead of the scripted one.
     bool ConfiguredAds = false;
+    /// RunUntilMenu passes a first start's tutorial cards as a keyboard
+    /// player would (right arrow to the last card, Return on its close
+    /// control). Tutorial tests turn it off to drive the cards themselves.
+    bool PlayTutorial = true;
+    /// The game scene carries the developer panels (`--dev`).
+    bool DevPanels = false;
 };
 
 class GameHarness {
@@ -67,8 +73,13 @@ public:
 
     /// The game screen's state ("loading", "menu", "playing", ...).
     std::string Screen() const;
-    /// Runs until the main menu shows with no popup in the way.
+    /// Runs until the main menu shows with no popup in the way; with
+    /// PlayTutorial, a first start's cards are passed on the way.
     bool RunUntilMenu(double timeoutSeconds = 30);
+    /// With the tutorial cards shown: right arrow to the last card, then
+    /// Return once the close control has the focus. False when the cards do
+    /// not close within the time-out.
+    bool PassTutorial(double timeoutSeconds = 10);
     /// From the main menu, clicks Play and runs until the HUD shows.
     bool PlayFromMenu(double timeoutSeconds = 30);
 

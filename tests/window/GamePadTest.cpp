@@ -1,10 +1,15 @@
 // A game pad plugged in while the game runs (SDL's virtual joystick, seen by
 // the window as a game controller): its buttons, d-pad and stick play the
-// same path a keyboard does, from the first-start question to quitting.
+// same path a keyboard does, from the first-start question and the tutorial
+// cards to quitting.
 #include "app/lib/GameRun.h"
 #include "engine/core/Engine.h"
 #include "popups/PopupBase.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Image.h"
 #include "screens/GameScreen.h"
+#include "tutorial/TutorialPictures.h"
+#include "tutorial/TutorialUI.h"
 #include "WindowFixture.h"
 
 #include <SDL.h>
@@ -12,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -92,7 +98,31 @@ TEST_F(GamePadTest, ButtonsDPadAndStickPlayPauseLeaveAndQuit) {
     // First start: the data question; the pad's A answers where the focus is.
     ASSERT_TRUE(Until([&] { return Screen() == "menu" || Open(1); }, 30));
     while (Screen() != "menu" && !run->Finished()) {
-        ASSERT_TRUE(Until([&] { return Open(1); }, 5)) << "a question should be waiting";
+        ASSERT_TRUE(Until([&] { return Open(1) || (Screen() == "tutorial" && Quiet()); }, 5))
+            << "a question or the tutorial should be waiting";
+        if (Screen() == "tutorial") {
+            // In a window every card has its picture drawn from the table:
+            // not one flat colour.
+            auto* cards = tambrell::GameScreen::Current()->TutorialUI->GetComponent<tambrell::TutorialUI>();
+            ASSERT_EQ(cards->Pictures->Rendered(), 5);
+            for (auto& shot : cards->Pictures->Shots) {
+                auto& sprite = shot.Target->Sprite;
+                ASSERT_TRUE(sprite);
+                std::set<int> shades;
+                for (int y = 0; y < sprite->Height(); y += 16)
+                    for (int x = 0; x < sprite->Width(); x += 16) shades.insert(sprite->At(x, y)[1] / 16);
+                EXPECT_GE(shades.size(), 4u) << "a card's picture is nearly flat";
+            }
+            // The first start's cards: the d-pad to the last one, A on its close control.
+            Frames(10);
+            for (int i = 0; i < 4; ++i) {
+                Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+                Frames(30);
+            }
+            Button(SDL_CONTROLLER_BUTTON_A);
+            ASSERT_TRUE(Until([&] { return Screen() == "menu"; }, 5)) << "A closes the cards on the last one";
+            break;
+        }
         Frames(10);
         Button(SDL_CONTROLLER_BUTTON_A);
         ASSERT_TRUE(Until([&] { return Quiet(); }, 5));

@@ -4,6 +4,7 @@
 // a ball and a launcher skin changes the table. Skips when no GL context
 // can be made. TAMBRELL_META_SHOTS=<folder> keeps a screenshot of each step.
 #include "app/lib/GameRun.h"
+#include "tutorial/TutorialUI.h"
 #include "content/MetaPanels.h"
 #include "content/Palette.h"
 #include "data/DataSelf.h"
@@ -76,6 +77,16 @@ protected:
         ASSERT_TRUE(Until([] { return GameScreen::Current() && GameScreen::Current()->IsInitialize(); }, 60));
         ASSERT_TRUE(Until([] { return PopupBase::PopupStack().empty() && !PopupBase::AlredyTriggerClose(); }, 20));
         _answerPrompts = false;
+        // A first start: the tutorial cards close and the menu steps aside, so
+        // the table is what the frame shows around the panels.
+        auto* screen = GameScreen::Current();
+        ASSERT_TRUE(Until([screen] { return screen->ScreenState() == "tutorial"; }, 20));
+        // As on the last card, where its close control shows.
+        auto* cards = screen->TutorialUI->GetComponent<TutorialUI>();
+        cards->Trigger->SetActive(true);
+        cards->Close();
+        ASSERT_TRUE(Until([screen] { return screen->ScreenState() == "menu"; }, 20)) << screen->ScreenState();
+        if (screen->MenuUI) screen->MenuUI->SetActive(false);
         auto& canvas = Run->Engine().CreateObject("MetaCanvas");
         canvas.AddComponent<engine::Canvas>();
         Gacha = &content::BuildGachaPanel(canvas.CreateChild("Gacha"), {[] {}, [] {}});

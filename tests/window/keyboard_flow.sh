@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays the game's screens with the keyboard alone, in a real window, through
-# the X server (xdotool): from the main menu Return plays, Escape pauses, the
+# the X server (xdotool): the first start's tutorial cards are stepped with
+# the right arrow and closed with Return; from the main menu Return plays, Escape pauses, the
 # pause menu's Main Menu and the question's Yes leave the stage, Escape on the
 # menu asks before quitting and Yes quits. Every step has to work for the game
 # to end by itself with exit code 0, the player last seen on the menu.
@@ -14,8 +15,15 @@ if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
 fi
 rm -rf "$work"
 mkdir -p "$work"
-# A data folder whose first-start questions are answered: a short headless run.
-"$game" --headless --autoplay --seconds 8 --data-dir "$work/data" >"$work/boot.log" 2>&1
+# A data folder whose first-start questions are answered: a short headless run
+# (the bot answers them and swipes through the tutorial cards), then the
+# tutorial marked as not done again, so the window shows the cards first.
+"$game" --headless --autoplay --seconds 12 --data-dir "$work/data" >"$work/boot.log" 2>&1
+save="$(dirname "$game")/tambrell-save"
+"$save" show User --data-dir "$work/data" >"$work/user.json"
+sed -i 's/"TutorialStatus": 1/"TutorialStatus": 0/' "$work/user.json"
+grep -q '"TutorialStatus": 0' "$work/user.json" || { echo "no tutorial status in the record"; exit 1; }
+"$save" put User --data-dir "$work/data" <"$work/user.json" >"$work/put.log" 2>&1
 
 "$game" --data-dir "$work/data" --report "$work/report.json" --seconds 90 >"$work/game.log" 2>&1 &
 pid=$!
@@ -33,11 +41,23 @@ for _ in $(seq 1 150); do
   grep -q "GameScreen started" "$work/game.log" && break
   sleep 0.2
 done
-sleep 2.5
+sleep 6
 
-key() { xdotool key --window "$window" "$1"; sleep "$2"; }
-# Generous pauses: the camera's swing takes 0.7 s and a popup opens in
-# 0.2 s, but a loaded machine draws slowly.
+# Other windows may open on the same display meanwhile: the game's window
+# takes the keyboard focus for every key. Generous pauses: the camera's swing
+# takes 0.7 s and a popup opens in 0.2 s, but a loaded machine draws slowly.
+key() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 0.15
+  xdotool key --window "$window" "$1"
+  sleep "$2"
+}
+# The tutorial cards: right to the last one (two presses more than needed,
+# in case the first came before the cards were up; past the last card they
+# do nothing).
+for _ in 1 2 3 4 5 6; do key Right 0.6; done
+sleep 0.4
+key Return 2     # its close control: the menu, the focus on Play
 key Return 3     # Play: the camera swings to the table
 key Escape 2     # the pause menu
 key Down 1       # its Main Menu button
@@ -62,4 +82,5 @@ wait "$pid"
 code=$?
 [ "$code" -eq 0 ] || { echo "exit code $code"; exit 1; }
 grep -q '"screen": "menu"' "$work/report.json" || { echo "not on the menu at the end:"; cat "$work/report.json"; exit 1; }
-echo "keyboard flow: played, paused, left the stage and quit"
+"$save" show User --data-dir "$work/data" | grep -q '"TutorialStatus": 1' || { echo "the tutorial cards were not closed"; exit 1; }
+echo "keyboard flow: stepped through the tutorial cards, played, paused, left the stage and quit"

@@ -14,7 +14,7 @@ using namespace tambrell;
 TEST(FrameStatsOverlayTest, F3ShowsTheFiguresAndHidesThemAndThePointerGoesThrough) {
     test::GameHarness game;
     game.Boot();
-    ASSERT_TRUE(game.BootToGame());
+    ASSERT_TRUE(game.RunUntilMenu());
     auto* overlay = game.Engine().FindComponent<FrameStatsOverlay>(true);
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(overlay->Shown());

@@ -1,0 +1,95 @@
+#include "devtools/UnitTests.h"
+
+#include "core/Manager.h"
+#include "engine/core/Log.h"
+#include "popups/PopupConflict.h"
+#include "popups/PopupInfo.h"
+#include "popups/PopupManager.h"
+#include "popups/PopupNotification.h"
+#include "popups/PopupSelection.h"
+#include "server/RequestManager.h"
+#include "server/WireRecords.h"
+
+namespace tambrell {
+namespace {
+
+PopupManager* Popups() {
+    auto* manager = Manager::GetInstance();
+    return manager ? manager->Popup : nullptr;
+}
+
+RequestManager* Requests() {
+    auto* manager = Manager::GetInstance();
+    return manager ? manager->Request : nullptr;
+}
+
+} // namespace
+
+void UnitTestPopup::ShowPopupInfo() {
+    engine::Log::Info("[UT_POPUP] Show Popup Info");
+    auto* popups = Popups();
+    auto* info = popups ? popups->Info() : nullptr;
+    if (!info) return;
+    info->SetKeyText("NoConnection").SetButtonListener([] { engine::Log::Info("[UT_POPUP] Close Popup Info."); });
+    info->Show();
+}
+
+void UnitTestPopup::ShowPopupSelection() {
+    engine::Log::Info("[UT_POPUP] Show Popup Selection");
+    auto* popups = Popups();
+    auto* question = popups ? popups->Selection() : nullptr;
+    if (!question) return;
+    question->SetQuestionText("Popup/ExitGame")
+        .SetQuestionFont(Enum::Font::Calibri)
+        .SetQuestionSize(40)
+        .SetConfirmListener([] { engine::Log::Info("[UT_POPUP] Confirm Popup Selection."); })
+        .SetRejectListener([] { engine::Log::Info("[UT_POPUP] Reject Popup Selection."); })
+        .SetReverse(true);
+    question->Show();
+}
+
+void UnitTestPopup::ShowPopupNotification() {
+    engine::Log::Info("[UT_POPUP] Show Popup Notification");
+    auto* popups = Popups();
+    auto* notification = popups ? popups->Notification() : nullptr;
+    if (!notification) return;
+    notification->SetRewardText("200").SetIcon(Enum::Icon::VeskoCoin);
+    notification->Show();
+}
+
+void UnitTestPopup::ShowPopupConflict() {
+    engine::Log::Info("[UT_POPUP] Show Popup Conflict");
+    auto* popups = Popups();
+    auto* conflict = popups ? popups->Conflict() : nullptr;
+    if (!conflict) return;
+    conflict->SetCoinText("200", "300").SetButtonListener(
+        [] { engine::Log::Info("[UT_POPUP] Selected Local Data."); },
+        [] { engine::Log::Info("[UT_POPUP] Selected Server Data."); });
+    conflict->Show();
+}
+
+void UnitTestRequest::GameTime() {
+    auto* requests = Requests();
+    if (!requests) return;
+    requests->Post<TimeReturnData>("utility.get_time", std::function<void(TimeReturnData)>{});
+    requests->Post<TimeReturnData>("utility.get_time", std::function<void(TimeReturnData)>{});
+    requests->Post<TimeReturnData>("utility.get_time", std::function<void(TimeReturnData)>([](TimeReturnData reply) {
+        engine::Log::Info("Finish First Get Time. time:{}", reply.timestamp);
+    }));
+    requests->Post<TimeReturnData>("utility.get_time", std::function<void(TimeReturnData)>([](TimeReturnData reply) {
+        engine::Log::Info("Finish Second Get Time. time:{}", reply.timestamp);
+    }));
+}
+
+void UnitTestRequest::GetUserData() {
+    auto* requests = Requests();
+    if (!requests) return;
+    requests->Post<UserReturnData>("user.get_user_profile", std::function<void(UserReturnData)>([](UserReturnData reply) {
+        engine::Log::Info("Get First User Data: {}", reply.Error == 0 ? reply.UserId : std::string());
+    }));
+    requests->Post<UserReturnData>("user.get_user_profile", std::function<void(UserReturnData)>([](UserReturnData reply) {
+        engine::Log::Info("Get Second User Data: {}", reply.Error == 0 ? reply.UserId : std::string());
+    }));
+}
+
+} // namespace tambrell
