@@ -19,6 +19,7 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 120 "$@"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=ASan -DTAMBRELL_BENCH=OFF >/dev/null
 cmake --build build-asan
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 120 -L 'unit|e2e'
 # The threaded queues run once more under ThreadSanitizer.

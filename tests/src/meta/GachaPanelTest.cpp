@@ -182,8 +182,9 @@ TEST(GachaPanelTest, ClosingTheGameMidSpinGivesThePrizeExactlyOnceAtTheNextStart
     SpriteList prize{};
     int ownedBefore = 0;
     bool wasOwned = false;
+    // The rig outlives the restart: the closing game still calls its hooks.
+    MetaRig rig(h);
     {
-        MetaRig rig(h);
         rig.User().UserTotalDollar = 500;
         ownedBefore = GachaPrize::CountOwned(rig.User());
         rig.OpenGacha();
