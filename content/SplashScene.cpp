@@ -5,7 +5,7 @@
 #include "content/Palette.h"
 #include "core/Enum.h"
 #include "core/IapApplicationQuitTempFix.h"
-#include "core/SplashScreen.h"
+#include "boot/SplashScreen.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

@@ -14,7 +14,7 @@
 #include "gameplay/Movers.h"
 #include "gameplay/Scoring.h"
 #include "gameplay/StageSettings.h"
-#include "meta/ShowroomSkins.h"
+#include "gameplay/FieldInventory.h"
 
 #include <cmath>
 #include <string>

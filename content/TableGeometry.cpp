@@ -13,7 +13,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "gameplay/CameraFeedback.h"
-#include "meta/ShowroomSkins.h"
+#include "gameplay/FieldInventory.h"
 
 #include <glm/gtc/quaternion.hpp>
 

@@ -3,8 +3,7 @@
 #include "core/Manager.h"
 
 #include "core/AddressableManager.h"
-#include "data/DataSelf.h"
-#include "data/DataStatic.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 #include <stdexcept>
@@ -58,12 +57,11 @@ std::shared_ptr<engine::AudioClip> AudioManager::GetClip(Enum::Sound sound) cons
 void AudioManager::PlayOneShot(Enum::Sound sound) { Channel(Enum::AudioSource::OneShot).PlayOneShot(GetClip(sound)); }
 
 engine::AudioSource& AudioManager::GetAudioSource(Enum::Sound sound) {
-    const DataStatic* data = DataStatic::GetInstance();
-    const GameInitData* init = data ? data->InitData() : nullptr;
-    if (!init)
+    auto type = _channelTable ? _channelTable(sound) : std::nullopt;
+    if (!type)
         throw std::logic_error("audio: the channel of \"" + std::string(Enum::Name(sound)) +
                                "\" is asked before the settings asset \"GameInitData\" is loaded");
-    engine::AudioSource& channel = Channel(init->GetAudioType(sound));
+    engine::AudioSource& channel = Channel(*type);
     channel.SetClip(GetClip(sound));
     return channel;
 }
@@ -71,12 +69,10 @@ engine::AudioSource& AudioManager::GetAudioSource(Enum::Sound sound) {
 void AudioManager::PlayClip(Enum::Sound sound) { GetAudioSource(sound).Play(); }
 
 void AudioManager::SyncVolume() {
-    const DataSelf* self = DataSelf::GetInstance();
-    const DeviceData* device = self ? self->Device() : nullptr;
-    if (!device) throw std::logic_error("audio: the volume is synced before the device record is held");
-    // The music follows BGM; both effect channels follow SFX.
-    Channel(Enum::AudioSource::BGM).SetVolume(device->BGM);
-    for (auto type : {Enum::AudioSource::SFX, Enum::AudioSource::OneShot}) Channel(type).SetVolume(device->SFX);
+    auto volumes = _volumeSource ? _volumeSource() : std::nullopt;
+    if (!volumes) throw std::logic_error("audio: the volume is synced before the device record is held");
+    Channel(Enum::AudioSource::BGM).SetVolume(volumes->Music);
+    for (auto type : {Enum::AudioSource::SFX, Enum::AudioSource::OneShot}) Channel(type).SetVolume(volumes->Effects);
 }
 
 void AudioManager::SetVolume(Enum::AudioSource audioType, float volume) { Channel(audioType).SetVolume(volume); }

@@ -21,8 +21,10 @@
 #include "engine/core/Object.h"
 #include "engine/routine/Task.h"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tambrell {
 
@@ -30,6 +32,19 @@ class AddressableManager;
 
 class AudioManager : public engine::Component {
 public:
+    struct Volumes {
+        float Music = 1;
+        float Effects = 1;
+    };
+    /// Where SyncVolume reads the player's volumes: the device record, which
+    /// the composition root knows and this service does not. Empty or
+    /// answering nothing: no record is held yet.
+    using VolumeSource = std::function<std::optional<Volumes>()>;
+    /// Which channel a sound plays on: the settings asset's audio groups.
+    /// Empty or answering nothing: that asset is not loaded yet. Throws
+    /// std::out_of_range naming the sound when no group lists it.
+    using ChannelTable = std::function<std::optional<Enum::AudioSource>(Enum::Sound)>;
+
     /// The audio service when there is one, never making the service
     /// registry: sounds asked for in a scene without services (a test table)
     /// are skipped. Fast once the registry exists.
@@ -67,6 +82,9 @@ public:
     /// Silences all three channels until the next SyncVolume or SetVolume.
     void Mute();
 
+    void SetVolumeSource(VolumeSource source) { _volumeSource = std::move(source); }
+    void SetChannelTable(ChannelTable table) { _channelTable = std::move(table); }
+
     /// A channel by type (tests; the options screen reads volumes through it).
     engine::AudioSource& Channel(Enum::AudioSource audioType) const;
     engine::SceneObject* ControllerObject() const { return _controllerObject.Get(); }
@@ -78,6 +96,8 @@ private:
     engine::Ref<engine::SceneObject> _controllerObject;
     std::map<Enum::AudioSource, engine::Ref<engine::AudioSource>> _audioSourceDictionary;
     std::map<Enum::Sound, std::shared_ptr<engine::AudioClip>> _soundDictionary;
+    VolumeSource _volumeSource;
+    ChannelTable _channelTable;
 };
 
 } // namespace tambrell

@@ -1,25 +1,27 @@
 #include "core/LinkOpener.h"
 
-#include "core/Manager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "popups/PopupInfo.h"
-#include "popups/PopupManager.h"
 
 namespace tambrell {
 namespace {
 
+std::function<void()>& FailureNotice() {
+    static std::function<void()> notice;
+    return notice;
+}
+
 void ShowFailure() {
-    auto* manager = Manager::Existing();
-    auto* info = manager && manager->Popup ? manager->Popup->Info() : nullptr;
-    if (!info) {
+    if (!FailureNotice()) {
         engine::Log::Warning("a link could not be opened, and there is no popup to say so");
         return;
     }
-    info->SetKeyText(LinkOpener::FAILED_KEY).Show();
+    FailureNotice()();
 }
 
 } // namespace
+
+void LinkOpener::SetFailureNotice(std::function<void()> notice) { FailureNotice() = std::move(notice); }
 
 bool LinkOpener::IsAllowed(std::string_view url) {
     for (char c : url)

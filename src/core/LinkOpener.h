@@ -6,6 +6,7 @@
 // that is refused, cannot start, or fails afterwards tells the player with a
 // notice, never with silence.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ struct LinkOpener {
     /// Hands the link to the system; false (after the notice) when it is
     /// refused or could not be handed over.
     static bool Open(const std::string& url);
+
+    /// Who shows the notice of a link that could not be opened: the popup
+    /// layer fills it once its popups exist. Until then, and after an empty
+    /// function, the failure is only logged.
+    static void SetFailureNotice(std::function<void()> notice);
 };
 
 } // namespace tambrell

@@ -1,6 +1,11 @@
 #pragma once
 // The service registry: one object that carries every scene-wide service,
 // found as Manager::GetInstance(), kept across scenes with all its services.
+//
+// The registry knows its services by name only. Creating them, loading their
+// assets and wiring them together is the composition root's work
+// (boot/ServiceComposition.cpp), the one file that knows them all, so that
+// this room leans on the engine alone.
 
 #include "core/Singleton.h"
 #include "engine/routine/Task.h"

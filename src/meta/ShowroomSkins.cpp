@@ -17,11 +17,6 @@ void TrailInventory::SetActiveTrail(ItemId id) {
         if (auto* trail = entry.Trail.Get()) trail->SetActive(entry.ItemId == id);
 }
 
-void FieldInventory::SetActiveField(ItemId id) {
-    for (auto& entry : ListItem)
-        if (auto* field = entry.Field.Get()) field->SetActive(entry.ItemId == id);
-}
-
 void LauncherInventory::Apply(std::vector<engine::Ref<engine::MeshRenderer>>& renderers, std::size_t count,
                               ItemId id) {
     for (const auto& entry : ListMaterial) {

@@ -1,10 +1,11 @@
 #pragma once
-// The four appliers that put a chosen skin on the showroom's objects (and,
-// for the field, on the table): a ball's material, the trail shown, the
-// field shown, the launchers' materials.
+// The appliers that put a chosen skin on the showroom's objects: a ball's
+// material, the trail shown, the launchers' materials, and the field shown
+// (the table's own, gameplay/FieldInventory.h, used by the showroom too).
 
 #include "core/Enum.h"
 #include "engine/core/Object.h"
+#include "gameplay/FieldInventory.h"
 
 #include <memory>
 #include <vector>
@@ -23,10 +24,6 @@ struct MainBallItem {
 struct TrailItem {
     tambrell::ItemId ItemId = tambrell::ItemId::Trail1;
     engine::Ref<engine::SceneObject> Trail;
-};
-struct FieldItem {
-    tambrell::ItemId ItemId = tambrell::ItemId::Field1;
-    engine::Ref<engine::SceneObject> Field;
 };
 struct LauncherItem {
     tambrell::ItemId ItemId = tambrell::ItemId::SpinnerLauncher1;
@@ -48,14 +45,6 @@ public:
 
     /// Every entry's object is shown exactly when its id is `id`.
     void SetActiveTrail(ItemId id);
-};
-
-class FieldInventory : public engine::Component {
-public:
-    std::vector<FieldItem> ListItem;
-
-    /// Every entry's object is shown exactly when its id is `id`.
-    void SetActiveField(ItemId id);
 };
 
 class LauncherInventory : public engine::Component {

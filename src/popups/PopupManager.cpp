@@ -4,8 +4,9 @@
 #include "ui/PopupGate.h"
 
 #include "core/AddressableManager.h"
+#include "core/LinkOpener.h"
 #include "core/Manager.h"
-#include "meta/BonusPrizeSettings.h"
+#include "engine/core/Log.h"
 #include "meta/PopupGameOver.h"
 #include "meta/SimulatedAdPanel.h"
 #include "meta/BonusPrizeSettings.h"
@@ -67,6 +68,14 @@ engine::Task<bool> PopupManager::LoadAssetAsync(AddressableManager& addressable)
     PopupGate::SetPopupStateSource([ad] {
         int open = static_cast<int>(PopupBase::PopupStack().size()) + (ad && ad->IsOpen() ? 1 : 0);
         return PopupState{open, PopupBase::AlredyTriggerClose()};
+    });
+    LinkOpener::SetFailureNotice([service = engine::Ref<PopupManager>(self.Get())] {
+        auto* info = service ? service->Info() : nullptr;
+        if (!info) {
+            engine::Log::Warning("a link could not be opened, and there is no popup to say so");
+            return;
+        }
+        info->SetKeyText(LinkOpener::FAILED_KEY).Show();
     });
     co_return true;
 }

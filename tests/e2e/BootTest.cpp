@@ -3,7 +3,7 @@
 #include "GameHarness.h"
 
 #include "core/Manager.h"
-#include "core/SplashScreen.h"
+#include "boot/SplashScreen.h"
 #include "data/DataSelf.h"
 #include "data/DataStatic.h"
 #include "data/PlayerPrefManager.h"

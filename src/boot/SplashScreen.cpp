@@ -1,4 +1,4 @@
-#include "core/SplashScreen.h"
+#include "boot/SplashScreen.h"
 
 #include "core/AddressableManager.h"
 #include "core/Extension.h"

@@ -1,9 +1,15 @@
+// The composition root: the one place that knows every service of the
+// registry by its concrete type, creates them, loads their assets in order,
+// and fills the hooks through which the lower rooms reach the services above
+// them (the audio's record and table, the store's notices).
 #include "core/Manager.h"
 
 #include "core/AddressableManager.h"
 #include "core/AudioManager.h"
 #include "core/SceneManager.h"
 #include "core/WorkerManager.h"
+#include "data/DataSelf.h"
+#include "data/DataStatic.h"
 #include "data/PlayerPrefManager.h"
 #include "engine/core/Engine.h"
 #include "popups/PopupInfo.h"
@@ -27,6 +33,19 @@ void Manager::OnAwake() {
     Tutorial = &o.AddComponent<TutorialManager>();
     Ads = &o.AddComponent<AdsManager>();
     Worker = &o.AddComponent<WorkerManager>();
+    Audio->SetVolumeSource([]() -> std::optional<AudioManager::Volumes> {
+        const DataSelf* self = DataSelf::GetInstance();
+        const DeviceData* device = self ? self->Device() : nullptr;
+        if (!device) return std::nullopt;
+        // The music follows BGM; both effect channels follow SFX.
+        return AudioManager::Volumes{device->BGM, device->SFX};
+    });
+    Audio->SetChannelTable([](Enum::Sound sound) -> std::optional<Enum::AudioSource> {
+        const DataStatic* data = DataStatic::GetInstance();
+        const GameInitData* init = data ? data->InitData() : nullptr;
+        if (!init) return std::nullopt;
+        return init->GetAudioType(sound);
+    });
     Request->SetLoginSequenceQuery([login = engine::Ref<LoginManager>(Login)] { return login && login->IsLoginSequence(); });
 }
 
