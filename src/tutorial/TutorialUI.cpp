@@ -1,5 +1,6 @@
 #include "tutorial/TutorialUI.h"
 
+#include "core/Helper.h"
 #include "core/Manager.h"
 #include "data/DataSelf.h"
 #include "data/PlayerPrefManager.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/ScrollView.h"
 #include "gameplay/InterfaceMotion.h"
 #include "gameplay/Movers.h"
-#include "screens/GameScreen.h"
 #include "tutorial/TutorialPictures.h"
 #include "ui/Carousel.h"
 #include "ui/DefaultSelector.h"
@@ -46,7 +46,7 @@ void SetCardScale(engine::SceneObject& card, float xy) {
 void TutorialUI::OnStart() { CopyTelevision(); }
 
 void TutorialUI::CopyTelevision() {
-    if (auto* screen = GameScreen::Current()) _isAndroidTv = screen->IsAndroidTv();
+    _isAndroidTv = Helper::IsAndroidTv();
 }
 
 void TutorialUI::OnEnable() {
