@@ -276,6 +276,10 @@ void BuildPolicy(UiBuilder root, OptionUI& options) {
     // whatever lies below it, a ring included.
     auto frame = page.Node("TextFrame").Anchors({0.07f, 0.19f}, {0.93f, 0.82f});
     auto& textFocus = AddLinkFocus(text, &frame.Object(), &scroll);
+    // A ring's thickness is a share of its shorter side: thin on this tall one,
+    // and no growing (it would cover the text's edges).
+    textFocus.SelectObject->GetComponent<engine::Image>()->Outline = 0.012f;
+    textFocus.UseScaleAnimation = false;
 
     auto& policy = page.Object().AddComponent<PolicyUI>();
     policy.OptionUI = RefTo(&options);
@@ -286,6 +290,7 @@ void BuildPolicy(UiBuilder root, OptionUI& options) {
                       [self] { if (self) self->SetActivePolicy(false); });
     LinkColumn({&textFocus, &back});
     AddDefaultFocus(page.Object(), back, {&textFocus, &back});
+    text.Object().GetComponent<LinkFocus>()->Others.push_back(RefTo(&back));
     options.PolicyUI = RefTo(&policy);
     options.BackPolicy = RefTo(back.GetClickButton());
     options.PolicyContent = RefTo(&page.Object());

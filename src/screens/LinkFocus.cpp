@@ -4,7 +4,10 @@
 #include "engine/core/Engine.h"
 #include "engine/render/RichText.h"
 #include "engine/ui/Label.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/UiLayout.h"
 #include "ui/MenuSelector.h"
 #include "ui/ScrollPosition.h"
 
@@ -101,24 +104,45 @@ void LinkFocus::ScrollToFocused() {
     if (!label || !view || _index < 0) return;
     auto parsed = engine::RichText::Parse(_plain);
     auto& e = GetEngine();
-    auto layout = label->Layout(static_cast<float>(e.ScreenWidth()), static_cast<float>(e.ScreenHeight()));
-    if (layout.LineStarts.size() < 2) return;
+    const float w = static_cast<float>(e.ScreenWidth()), h = static_cast<float>(e.ScreenHeight());
+    auto layout = label->Layout(w, h);
+    if (layout.LineStarts.empty() || layout.LineSpacing <= 0) return;
     std::size_t begin = parsed.Links[static_cast<std::size_t>(_index)].Begin;
     auto line = std::upper_bound(layout.LineStarts.begin(), layout.LineStarts.end(), begin) - layout.LineStarts.begin() - 1;
-    // Position 1 is the top; a link at this share of the text shows with the
-    // view at the same share of its travel.
-    float share = static_cast<float>(std::max<std::ptrdiff_t>(line, 0)) / static_cast<float>(layout.LineStarts.size() - 1);
-    ScrollPosition::SetVertical(*view, 1 - share);
+    line = std::max<std::ptrdiff_t>(line, 0);
+    // The line on the screen now, and the view it must lie in (pixels, y up).
+    auto block = engine::TextRenderer::BlockRect(layout, label->alignment, label->PixelRect(w, h));
+    const float top = block.y + block.height - static_cast<float>(line * layout.LineSpacing);
+    const float bottom = top - static_cast<float>(layout.LineBoxHeight);
+    const auto area = engine::UiLayout::Of(view->Owner(), w, h).Area;
+    auto* content = view->Content.Get();
+    if (!content) return;
+    const float room = engine::UiLayout::Of(content->Owner(), w, h).Area.height - area.height;
+    if (room <= 0) return;
+    // Raising the position by d moves the content down by d x room.
+    const float margin = static_cast<float>(layout.LineSpacing);
+    float position = ScrollPosition::Vertical(*view);
+    if (top > area.y + area.height - margin) position += (top - (area.y + area.height - margin)) / room;
+    else if (bottom < area.y + margin) position -= (area.y + margin - bottom) / room;
+    ScrollPosition::SetVertical(*view, std::clamp(position, 0.0f, 1.0f));
 }
 
 void LinkFocus::OnUpdate() {
     TakeText();
     auto* focus = Focus.Get();
+    auto& input = GetEngine().GetInput();
     if (!focus || !focus->IsSelectActive()) {
         if (_index >= 0) {
             _index = -1;
             Highlight();
         }
+        if (!focus || !input.GetKeyDown(Key::Tab)) return;
+        for (auto& other : Others)
+            if (other && other->IsInteractible()) {
+                other->SetSelect(false, true);
+                focus->SetSelect(true, true);
+                break;
+            }
         return;
     }
     if (_index < 0) {
@@ -126,7 +150,6 @@ void LinkFocus::OnUpdate() {
         return;
     }
     if (!focus->IsInteractible()) return;
-    auto& input = GetEngine().GetInput();
     bool shift = input.GetKey(Key::LeftShift) || input.GetKey(Key::RightShift);
     if (input.GetKeyDown(Key::Tab)) Step(shift ? -1 : +1);
     else if (input.GetKeyDown(Key::Right) || input.GetKeyDown(Key::PadRightShoulder)) Step(+1);

@@ -6,8 +6,8 @@
 // presses the selector's button, which opens the focused link through the
 // checked link opener (OpenFocused). The focus starts on the first link when
 // the label takes the focus, so confirm never opens a link that is not shown
-// as focused. With a scroll view, each step scrolls the focused link into
-// sight.
+// as focused. With a scroll view, each step scrolls the view as little as
+// brings the focused link's line into sight.
 //
 // The highlight is a colour tag put round the focused link's text; the
 // label's own text (as its owner set it) is kept and comes back when the
@@ -18,6 +18,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Label;
@@ -39,6 +40,9 @@ public:
     engine::Ref<MenuSelector> Focus;
     /// Scrolled so the focused link shows (may be none).
     engine::Ref<engine::ScrollView> ScrollView;
+    /// The page's other controls: Tab on one of them brings the focus to
+    /// the text's first link.
+    std::vector<engine::Ref<MenuSelector>> Others;
 
     /// One link on (+1) or back (-1), round at the ends.
     void Step(int direction);

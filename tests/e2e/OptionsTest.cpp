@@ -748,4 +748,9 @@ TEST_F(OptionsTest, ThePolicysLinksAreSteppedByKeysWithAHighlightAndOpenedOnConf
     h->RunFrames(1);
     EXPECT_EQ(links->FocusedIndex(), -1);
     EXPECT_EQ(label->text.find(highlight), std::string::npos);
+    // Tab from Back goes straight to the links.
+    h->PressKey(Key::Tab);
+    EXPECT_EQ(Focused(Find("PolicyContent")), "TextFrame");
+    h->RunFrames(1);
+    EXPECT_EQ(links->FocusedIndex(), 0);
 }
