@@ -3,11 +3,11 @@
 #include "core/AddressableManager.h"
 #include "core/AudioManager.h"
 #include "core/Manager.h"
+#include "data/ControlsKeyMap.h"
 #include "data/PlayerPrefManager.h"
 #include "data/RecordReader.h"
 #include "engine/core/Log.h"
 #include "engine/i18n/SystemLanguage.h"
-#include "ui/ControlsKeyMap.h"
 
 namespace tambrell {
 namespace {

@@ -1,11 +1,11 @@
 #include "screens/ControlsSetting.h"
 
 #include "core/Manager.h"
+#include "data/ControlsKeyMap.h"
 #include "data/DataSelf.h"
 #include "data/PlayerPrefManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "ui/ControlsKeyMap.h"
 #include "ui/TranslatedText.h"
 
 namespace tambrell {
@@ -87,6 +87,9 @@ void ControlsSetting::StartCapture(ControlsData::Action action) {
     _capturing = action;
     _captureFrame = GetEngine().GetTime().FrameCount();
     GetEngine().GetInput().SetCapturing(true);
+    // The row waiting for its key says so, beside the line below.
+    for (auto& row : Rows)
+        if (row.Action == action && row.Value) row.Value->SetKey("Controls/Waiting");
     Say("Controls/Press", action, Key::None);
 }
 
@@ -94,6 +97,7 @@ void ControlsSetting::EndCapture() {
     if (!_capturing) return;
     _capturing.reset();
     GetEngine().GetInput().SetCapturing(false);
+    RefreshRows();
 }
 
 void ControlsSetting::ResetDefaults() {

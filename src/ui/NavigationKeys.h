@@ -6,6 +6,7 @@
 // buttons stand for them (ControlsKeyMap).
 
 #include "core/Enum.h"
+#include "data/ControlsKeyMap.h"
 #include "engine/input/Input.h"
 
 #include <array>
@@ -17,12 +18,10 @@ namespace tambrell {
 struct NavigationKeys {
     NavigationKeys() = delete;
 
-    /// The table's aim and shot: keys of the game's own, produced only by
-    /// the key map (by default from the left and right arrows and the d-pad,
-    /// and from confirm).
-    static constexpr engine::Key AIM_LEFT = engine::Key::Action2;
-    static constexpr engine::Key AIM_RIGHT = engine::Key::Action3;
-    static constexpr engine::Key SHOT = engine::Key::Action1;
+    /// The table's aim and shot (ControlsKeyMap).
+    static constexpr engine::Key AIM_LEFT = AIM_LEFT_KEY;
+    static constexpr engine::Key AIM_RIGHT = AIM_RIGHT_KEY;
+    static constexpr engine::Key SHOT = SHOT_KEY;
 
     /// In the order that decides when several go down in one frame.
     static constexpr std::array<std::pair<engine::Key, Enum::SelectDirection>, 4> ARROWS{{

@@ -562,6 +562,7 @@ TEST_F(OptionsTest, ControlsAreReboundByKeysAClashIsRefusedEscapeCancelsAndTheBi
     // capture moves nothing.
     h->PressKey(Key::Return);
     ASSERT_TRUE(controls->IsCapturing());
+    EXPECT_EQ(controls->Rows[0].Value->Key, "Controls/Waiting") << "the row says it waits";
     h->PressKey(Key::Space);
     EXPECT_FALSE(controls->IsCapturing());
     EXPECT_EQ(Device().Controls.ConfirmKey, "Space");

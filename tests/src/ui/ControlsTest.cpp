@@ -2,10 +2,10 @@
 // (and that a refused one changes nothing), what the key map then makes of
 // the keys, and how a stored set that breaks the rules reads.
 #include "data/ControlsData.h"
+#include "data/ControlsKeyMap.h"
 #include "data/DeviceData.h"
 #include "data/RecordReader.h"
 #include "engine/core/Log.h"
-#include "ui/ControlsKeyMap.h"
 #include "ui/NavigationKeys.h"
 
 #include <gtest/gtest.h>

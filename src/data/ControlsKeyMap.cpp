@@ -1,8 +1,7 @@
-#include "ui/ControlsKeyMap.h"
+#include "data/ControlsKeyMap.h"
 
 #include "data/ControlsData.h"
 #include "engine/core/Engine.h"
-#include "ui/NavigationKeys.h"
 
 namespace tambrell {
 
@@ -16,11 +15,11 @@ Key LogicalKey(Action action, bool pad) {
     switch (action) {
     case Action::Confirm: return pad ? Key::PadConfirm : Key::Return;
     case Action::Back: return pad ? Key::PadBack : Key::Escape;
-    case Action::AimLeft: return NavigationKeys::AIM_LEFT;
-    case Action::AimRight: return NavigationKeys::AIM_RIGHT;
+    case Action::AimLeft: return AIM_LEFT_KEY;
+    case Action::AimRight: return AIM_RIGHT_KEY;
     case Action::Shot: break;
     }
-    return NavigationKeys::SHOT;
+    return SHOT_KEY;
 }
 
 } // namespace
