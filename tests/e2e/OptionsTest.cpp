@@ -655,6 +655,17 @@ TEST_F(OptionsTest, ResetProgressNeedsTwoYesesKeepsABackupFirstAndTambrellSaveBr
         EXPECT_TRUE(ResetBackups(h->DataDir()).empty());
     }
 
+    // Two yeses while the store cannot be written: no backup, so no reset.
+    std::filesystem::create_directory(h->DataDir() / "settings.dat.tmp");
+    ASSERT_TRUE(Press("MainContent/ResetProgress"));
+    AnswerQuestion("Options/ResetQuestion", true);
+    AnswerQuestion("Options/ResetQuestionAgain", true);
+    EXPECT_TRUE(Told("ProgressNotReset"));
+    EXPECT_EQ(held->CurrentStage, 7);
+    EXPECT_EQ(held->UserTotalDollar, 900);
+    EXPECT_TRUE(ResetBackups(h->DataDir()).empty());
+    std::filesystem::remove(h->DataDir() / "settings.dat.tmp");
+
     // Two yeses: the backup, then a new player's progress in the same record.
     ASSERT_TRUE(Press("MainContent/ResetProgress"));
     AnswerQuestion("Options/ResetQuestion", true);
