@@ -101,6 +101,8 @@ void ControlsSetting::EndCapture() {
 }
 
 void ControlsSetting::ResetDefaults() {
+    // Pressed with the pointer while a row waits for its key.
+    EndCapture();
     auto* device = Device();
     if (!device) return;
     device->Controls.Reset();

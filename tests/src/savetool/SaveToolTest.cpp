@@ -583,6 +583,16 @@ TEST_F(SaveToolTest, RestoreResetRefusesWhatItCannotUseAndChangesNothing) {
         EXPECT_NE(result.Err.find("nothing was changed"), std::string::npos) << result.Err;
         EXPECT_EQ(Changes(before, Snapshot(_folder)), std::vector<std::string>{});
     }
+
+    // A good backup, but the game runs on the folder.
+    WriteFile(_folder / newest, engine::SettingsFile::Encode({{"User", Seal(UserAtStage(6))}}));
+    auto lock = engine::DataFolderLock::Acquire(_folder);
+    ASSERT_TRUE(lock.Lock) << lock.Error;
+    const auto before = Snapshot(_folder);
+    auto result = Run(InFolder({"restore-reset"}));
+    EXPECT_EQ(result.Code, 1);
+    EXPECT_NE(result.Err.find("in use by another running game"), std::string::npos) << result.Err;
+    EXPECT_EQ(Changes(before, Snapshot(_folder)), std::vector<std::string>{});
 }
 
 } // namespace
