@@ -1,7 +1,8 @@
 // The options panel: the main page (two volume sliders, sign-in, language,
-// fullscreen and the ways to the other pages), the credits, the privacy
-// policy in a scroll view, and the data setting (the consent switch and the
-// deletion of the player's data). Every control has a selector; each page
+// fullscreen, reset progress and the ways to the other pages), the credits,
+// the privacy policy in a scroll view, the data setting (the consent switch
+// and the deletion of the player's data) and the controls (a row per
+// action, a reset to the defaults). Every control has a selector; each page
 // brings its own first focus.
 #include "content/OptionsPanel.h"
 
@@ -21,7 +22,9 @@
 #include "engine/ui/UiBuilder.h"
 #include "gameplay/InterfaceMotion.h"
 #include "screens/ConsentSetting.h"
+#include "screens/ControlsSetting.h"
 #include "screens/GameScreen.h"
+#include "screens/LinkFocus.h"
 #include "screens/OpenHyperlinks.h"
 #include "screens/OptionUI.h"
 #include "screens/PolicyUI.h"
@@ -41,10 +44,10 @@ using engine::ui::UiBuilder;
 
 template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
 
-constexpr Vec2 ROW{820, 112};
+constexpr Vec2 ROW{820, 100};
 /// The main page's rows, top to bottom.
 constexpr float FIRST_ROW = 0.80f;
-constexpr float ROW_STEP = 0.0635f;
+constexpr float ROW_STEP = 0.058f;
 
 float RowY(int row) { return FIRST_ROW - ROW_STEP * static_cast<float>(row); }
 
@@ -92,6 +95,25 @@ MenuSelector& Pill(UiBuilder parent, const std::string& name, const std::string&
         *value = &Translate(v, "");
     }
     return AddFocus(button.Object(), button.GetButton());
+}
+
+/// For keys: a selector on a text with links (its ring round `ringOn`, the
+/// text itself by default) that steps through the links and opens the
+/// focused one on confirm. Its button takes no pointer (a click goes to the
+/// link under it).
+MenuSelector& AddLinkFocus(UiBuilder text, engine::SceneObject* ringOn = nullptr, engine::ScrollView* scroll = nullptr) {
+    auto keyButton = text.Node("KeyButton");
+    auto& press = keyButton.Object().AddComponent<engine::Button>();
+    auto& focus = AddFocus(ringOn ? *ringOn : text.Object(), &press, 0.05f);
+    auto& links = text.Object().AddComponent<LinkFocus>();
+    links.Text = RefTo(text.GetLabel());
+    links.Focus = RefTo(&focus);
+    links.ScrollView = RefTo(scroll);
+    engine::Ref<LinkFocus> ref(&links);
+    press.OnClick.AddListener([ref] {
+        if (ref) ref->OpenFocused();
+    });
+    return focus;
 }
 
 /// A volume row: its caption and a slider. The row's own button is for keys
@@ -173,15 +195,20 @@ void BuildMain(UiBuilder root, OptionUI& options, GameScreen& screen) {
     auto& fullscreen = Pill(page, "FullscreenButton", "Options/Fullscreen", {0.5f, RowY(4)}, ROW, palette::Deep,
                             palette::Cream, call(&OptionUI::ToggleFullscreen), &fullscreenValue);
     options.FullscreenValue = RefTo(fullscreenValue);
+    auto& controls = Pill(page, "ControlsButton", "Options/Controls", {0.5f, RowY(5)}, ROW, palette::Deep,
+                          palette::Cream, [self] { if (self) self->SetActiveControls(true); });
 
-    auto& credits = Pill(page, "CreditsButton", "Options/Credits", {0.5f, RowY(5)}, ROW, palette::Deep,
+    auto& credits = Pill(page, "CreditsButton", "Options/Credits", {0.5f, RowY(6)}, ROW, palette::Deep,
                          palette::Cream, [self] { if (self) self->SetActiveCredit(true); });
-    auto& policy = Pill(page, "PolicyButton", "Options/Privacy", {0.5f, RowY(6)}, ROW, palette::Deep, palette::Cream,
+    auto& policy = Pill(page, "PolicyButton", "Options/Privacy", {0.5f, RowY(7)}, ROW, palette::Deep, palette::Cream,
                         [self] { if (self) self->SetActivePolicy(true); });
-    auto& data = Pill(page, "DataSetting", "Options/DataSetting", {0.5f, RowY(7)}, ROW, palette::Deep,
+    auto& data = Pill(page, "DataSetting", "Options/DataSetting", {0.5f, RowY(8)}, ROW, palette::Deep,
                       palette::Cream, [self] { if (self) self->SetActiveConsent(true); });
-    auto& website = Pill(page, "WebsiteButton", "Options/Website", {0.5f, RowY(8)}, ROW, palette::Deep,
+    auto& website = Pill(page, "WebsiteButton", "Options/Website", {0.5f, RowY(9)}, ROW, palette::Deep,
                          palette::Cream, [] { LinkOpener::Open(Const::STUDIO_WEBSITE); });
+    // Red, as the delete button: it takes the progress away (after two questions).
+    auto& reset = Pill(page, "ResetProgress", "Options/ResetProgress", {0.5f, RowY(10)}, ROW, palette::Ball,
+                       palette::Cream, call(&OptionUI::ResetProgress));
     auto& back = Pill(page, "BackButton", "Options/Back", {0.5f, 0.1f}, {420, 120}, palette::Cream, palette::Night,
                       [game] { if (game) game->SetActiveOption(false); });
 
@@ -191,8 +218,8 @@ void BuildMain(UiBuilder root, OptionUI& options, GameScreen& screen) {
     options.WebsiteButton = RefTo(&website.Owner());
     options.BackButton = RefTo(back.GetClickButton());
     options.MainContent = RefTo(&page.Object());
-    std::vector<MenuSelector*> order{music.Focus, effects.Focus, &login,   &language, &fullscreen,
-                                     &credits,    &policy,       &data,    &website,  &back};
+    std::vector<MenuSelector*> order{music.Focus, effects.Focus, &login,   &language, &fullscreen, &controls,
+                                     &credits,    &policy,       &data,    &website,  &reset,      &back};
     for (auto* s : order) options.MainFocusOrder.push_back(RefTo(s));
     LinkColumn(order);
     AddDefaultFocus(page.Object(), *music.Focus, order);
@@ -209,15 +236,7 @@ void BuildCredits(UiBuilder root, OptionUI& options) {
     Translate(body, "Options/CreditsText");
     auto& links = body.Object().AddComponent<OpenHyperlinks>();
     links.Text = RefTo(body.GetLabel());
-    // For keys: the text's selector opens its first link. Its button takes
-    // no pointer (a click goes to the link under it).
-    auto keyButton = body.Node("KeyButton");
-    auto& press = keyButton.Object().AddComponent<engine::Button>();
-    engine::Ref<OpenHyperlinks> linksRef(&links);
-    press.OnClick.AddListener([linksRef] {
-        if (linksRef) linksRef->OpenFirstLink();
-    });
-    auto& textFocus = AddFocus(body.Object(), &press, 0.05f);
+    auto& textFocus = AddLinkFocus(body);
     auto& back = Pill(page, "BackCredit", "Options/Back", {0.5f, 0.1f}, {420, 120}, palette::Cream, palette::Night,
                       [self] { if (self) self->SetActiveCredit(false); });
     LinkColumn({&textFocus, &back});
@@ -253,6 +272,14 @@ void BuildPolicy(UiBuilder root, OptionUI& options) {
     auto& links = text.Object().AddComponent<OpenHyperlinks>();
     links.Text = RefTo(text.GetLabel());
     scroll.Content = RefTo(&content.Rect());
+    // The ring goes round the view, on a frame of the page's: the view clips
+    // whatever lies below it, a ring included.
+    auto frame = page.Node("TextFrame").Anchors({0.07f, 0.19f}, {0.93f, 0.82f});
+    auto& textFocus = AddLinkFocus(text, &frame.Object(), &scroll);
+    // A ring's thickness is a share of its shorter side: thin on this tall one,
+    // and no growing (it would cover the text's edges).
+    textFocus.SelectObject->GetComponent<engine::Image>()->Outline = 0.012f;
+    textFocus.UseScaleAnimation = false;
 
     auto& policy = page.Object().AddComponent<PolicyUI>();
     policy.OptionUI = RefTo(&options);
@@ -261,7 +288,9 @@ void BuildPolicy(UiBuilder root, OptionUI& options) {
     policy.OfflineMark = RefTo(&mark.Object());
     auto& back = Pill(page, "BackPolicy", "Options/Back", {0.5f, 0.1f}, {420, 120}, palette::Cream, palette::Night,
                       [self] { if (self) self->SetActivePolicy(false); });
-    AddDefaultFocus(page.Object(), back, {&back});
+    LinkColumn({&textFocus, &back});
+    AddDefaultFocus(page.Object(), back, {&textFocus, &back});
+    text.Object().GetComponent<LinkFocus>()->Others.push_back(RefTo(&back));
     options.PolicyUI = RefTo(&policy);
     options.BackPolicy = RefTo(back.GetClickButton());
     options.PolicyContent = RefTo(&page.Object());
@@ -312,6 +341,44 @@ void BuildDataSetting(UiBuilder root, OptionUI& options) {
     page.Object().SetActive(false);
 }
 
+void BuildControls(UiBuilder root, OptionUI& options) {
+    engine::Ref<OptionUI> self(&options);
+    auto page = root.Node("ControlsContent");
+    Heading(page, "Options/Controls");
+    auto& setting = page.Object().AddComponent<ControlsSetting>();
+    engine::Ref<ControlsSetting> ref(&setting);
+    std::vector<MenuSelector*> order;
+    float y = 0.78f;
+    for (auto action : ControlsData::ACTIONS) {
+        TranslatedText* value = nullptr;
+        auto& row = Pill(page, std::string(ActionName(action)) + "Row", "Controls/" + std::string(ActionName(action)),
+                         {0.5f, y}, ROW, palette::Deep, palette::Cream, [ref, action] {
+                             if (ref) ref->StartCapture(action);
+                         }, &value);
+        // The value holds two names: the caption gets less room.
+        UiBuilder(*row.Owner().Find("Text")).Anchors({0.06f, 0.16f}, {0.4f, 0.84f});
+        UiBuilder(*row.Owner().Find("Value")).Anchors({0.42f, 0.16f}, {0.94f, 0.84f});
+        setting.Rows.push_back({action, RefTo(value)});
+        order.push_back(&row);
+        y -= 0.07f;
+    }
+    auto& defaults = Pill(page, "ResetControls", "Controls/Reset", {0.5f, y}, ROW, palette::Felt, palette::Cream,
+                          [ref] { if (ref) ref->ResetDefaults(); });
+    order.push_back(&defaults);
+    auto message = page.Text("Message", "");
+    message.Anchors({0.08f, 0.2f}, {0.92f, 0.3f});
+    Font(message, 0.026f, palette::Gold, false);
+    setting.Message = RefTo(&Translate(message, "Controls/Hint"));
+    auto& back = Pill(page, "BackControls", "Options/Back", {0.5f, 0.1f}, {420, 120}, palette::Cream, palette::Night,
+                      [self] { if (self) self->SetActiveControls(false); });
+    order.push_back(&back);
+    LinkColumn(order);
+    AddDefaultFocus(page.Object(), *order.front(), order);
+    options.ControlsSetting = RefTo(&setting);
+    options.BackControls = RefTo(back.GetClickButton());
+    page.Object().SetActive(false);
+}
+
 } // namespace
 
 void BuildOptionsPanel(engine::SceneObject& root, GameScreen& screen) {
@@ -321,6 +388,7 @@ void BuildOptionsPanel(engine::SceneObject& root, GameScreen& screen) {
     BuildCredits(ui, options);
     BuildPolicy(ui, options);
     BuildDataSetting(ui, options);
+    BuildControls(ui, options);
     root.SetActive(false);
 }
 

@@ -300,6 +300,7 @@ void BuildHud(engine::Scene& scene, Parts& parts) {
     // presses the step's button, or stops the power bar.
     auto& tv = controls.Node("TVController").Object();
     auto& keys = tv.AddComponent<JoystickHoldTrigger>();
+    keys.TableKeys = true;
     // Seen from above with +z up the screen, world +x lies on the screen's
     // left; the game's Left step moves toward -x, so the left arrow asks for
     // its Right step (2) and the right arrow for its Left step (1): the ball

@@ -6,6 +6,7 @@
 #include "app/tambrell-save/StoreView.h"
 #include "core/Settings.h"
 #include "data/DeviceData.h"
+#include "data/PlayerPrefManager.h"
 #include "data/RecordReader.h"
 #include "data/RecordValidation.h"
 #include "data/UserData.h"
@@ -14,6 +15,8 @@
 #include "engine/storage/SettingsStore.h"
 #include "server/Encryption.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <istream>
 #include <iterator>
 #include <ostream>
@@ -384,6 +387,71 @@ int SaveTool::Put(const std::string& key, std::istream& in) {
         return 1;
     }
     _out << "Stored the " << Quoted(key) << " record in " << store.FilePath().string() << "\n";
+    return 0;
+}
+
+int SaveTool::RestoreReset(const std::optional<std::string>& from) {
+    if (!LoadSettings()) return 1;
+    const std::string dir = DataDir();
+    std::filesystem::path file;
+    if (from) {
+        file = *from;
+    } else {
+        // The stamps in the names sort as the times do: the newest is last.
+        const std::string prefix = PlayerPrefManager::RESET_BACKUP_PREFIX;
+        std::vector<std::filesystem::path> kept;
+        std::error_code ec;
+        for (auto it = std::filesystem::directory_iterator(dir, ec); !ec && it != std::filesystem::directory_iterator();
+             it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.rfind(prefix, 0) == 0 && !name.ends_with(".tmp") && it->is_regular_file()) kept.push_back(it->path());
+        }
+        if (kept.empty()) {
+            _err << "tambrell-save restore-reset: " << dir << " holds no backup of a reset (no file named " << prefix
+                 << "...); nothing was changed\n";
+            return 1;
+        }
+        std::sort(kept.begin(), kept.end());
+        file = kept.back();
+    }
+    const StoredFile backup = ReadStoredFile(file);
+    if (backup.What != StoredFile::State::Good) {
+        _err << "tambrell-save restore-reset: " << file.string() << " cannot be used: "
+             << (backup.What == StoredFile::State::Missing ? "there is no such file" : backup.Problem)
+             << "; nothing was changed\n";
+        return 1;
+    }
+    const std::string key = GetKey<UserData>();
+    auto value = backup.Entries.find(key);
+    if (value == backup.Entries.end()) {
+        _err << "tambrell-save restore-reset: " << file.string() << " holds no " << Quoted(key)
+             << " record; nothing was changed\n";
+        return 1;
+    }
+    const RecordFinding finding = InspectRecord(key, value->second, _passPhrase);
+    if (finding.What != RecordFinding::State::Sound) {
+        _err << "tambrell-save restore-reset: the " << Quoted(key) << " record in " << file.string()
+             << " is not sound (" << (finding.Problem.empty() ? "no record" : finding.Problem)
+             << "); nothing was changed\n";
+        return 1;
+    }
+
+    auto lock = engine::DataFolderLock::Acquire(dir);
+    if (!lock.Lock) {
+        _err << "tambrell-save restore-reset: " << lock.Error << "\n";
+        return 1;
+    }
+    engine::SettingsStore store(dir);
+    const auto opened = store.Open();
+    if (!opened.Message.empty()) _err << "tambrell-save restore-reset: " << opened.Message << "\n";
+    store.Set(key, value->second);
+    const auto flushed = store.Flush();
+    if (!flushed.Ok) {
+        _err << "tambrell-save restore-reset: " << flushed.Error << "\n";
+        return 1;
+    }
+    _out << "Restored the " << Quoted(key) << " record from " << file.string() << " into " << store.FilePath().string()
+         << " (the record it replaced is kept in " << store.BackupPath().string() << ")\n";
     return 0;
 }
 

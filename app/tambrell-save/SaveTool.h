@@ -6,9 +6,9 @@
 // main's business.)
 //
 // show and check only read: they never take the folder's lock, never open
-// the store, never move or remove a file. put is the only command that
-// writes, and it writes the way the game does: under the folder's lock,
-// through the stored settings, with a flush.
+// the store, never move or remove a file. put and restore-reset are the
+// commands that write, and they write the way the game does: under the
+// folder's lock, through the stored settings, with a flush.
 //
 // The pass phrase comes from the configuration and is never printed.
 
@@ -47,6 +47,11 @@ public:
     /// Stores the record JSON on `in` under `key` after a strict read and the
     /// record checks; an invalid record changes nothing.
     int Put(const std::string& key, std::istream& in);
+    /// Brings back the player record kept by the game's "reset progress":
+    /// from `from`, or else the newest reset backup of the data folder. The
+    /// kept record must be sound; the record it replaces stays in the store's
+    /// previous generation, and the backup file stays as it is.
+    int RestoreReset(const std::optional<std::string>& from);
 
 private:
     /// Lays the configuration files; false (with a message) when one is bad.

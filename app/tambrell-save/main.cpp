@@ -16,13 +16,14 @@ constexpr const char* DESCRIPTION =
     "The game keeps two records in the settings file of its data folder: \"User\" (progress,\n"
     "dollars, items) and \"Device\" (volume, language, consent), each as its JSON form sealed\n"
     "with the storage cipher under the pass phrase GAME_SECRET of the configuration. This tool\n"
-    "shows them, checks them, seals and opens texts with that cipher, and stores a corrected\n"
-    "record.\n"
+    "shows them, checks them, seals and opens texts with that cipher, stores a corrected\n"
+    "record, and brings back the progress kept by the game's \"reset progress\".\n"
     "\n"
     "show and check only read: they change nothing in the folder, even when it is damaged, and\n"
     "may be run while the game is running (a flush caught half-way then shows as damage: run\n"
-    "check again). put writes like the game does (under the folder's lock, with a flush that\n"
-    "keeps the previous generation as a backup) and refuses while the game runs on that folder.\n"
+    "check again). put and restore-reset write like the game does (under the folder's lock,\n"
+    "with a flush that keeps the previous generation as a backup) and refuse while the game\n"
+    "runs on that folder.\n"
     "\n"
     "The data folder is --data-dir, else \"dataDir\" of the configuration, else\n"
     "$XDG_DATA_HOME/tambrell (or ~/.local/share/tambrell): the one the game uses.\n"
@@ -35,7 +36,8 @@ constexpr const char* FOOTER =
     "  tambrell-save show | python3 -m json.tool\n"
     "  tambrell-save show User > user.json     # edit user.json, then:\n"
     "  tambrell-save put User < user.json\n"
-    "  echo -n '{\"a\":1}' | tambrell-save seal | tambrell-save open\n";
+    "  echo -n '{\"a\":1}' | tambrell-save seal | tambrell-save open\n"
+    "  tambrell-save restore-reset --data-dir ~/.local/share/tambrell   # undo \"reset progress\"\n";
 
 void AddFolderOptions(CLI::App& command, tambrell::savetool::ToolOptions& options) {
     command.add_option("--data-dir", options.DataDir, "data folder (default: the game's)");
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
     tambrell::savetool::ToolOptions options;
     std::string showKey;
     std::string putKey;
+    std::string restoreFrom;
     const std::vector<std::string> keys = {"User", "Device"};
 
     auto* show = app.add_subcommand(
@@ -85,6 +88,14 @@ int main(int argc, char** argv) {
     put->add_option("KEY", putKey, "User or Device")->required()->check(CLI::IsMember(keys));
     AddFolderOptions(*put, options);
 
+    auto* restore = app.add_subcommand(
+        "restore-reset", "bring back the player record (progress, dollars, items) that the game kept when the "
+                         "player chose \"reset progress\": from the newest settings.dat.reset-* file of the data "
+                         "folder, or from --from; the record it replaces stays in the store's previous generation");
+    AddFolderOptions(*restore, options);
+    auto* restoreFromOpt =
+        restore->add_option("--from", restoreFrom, "this reset backup instead of the newest")->check(CLI::ExistingFile);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -108,5 +119,6 @@ int main(int argc, char** argv) {
     if (*seal) return tool.Seal(std::cin);
     if (*open) return tool.OpenSealed(std::cin);
     if (*put) return tool.Put(putKey, std::cin);
+    if (*restore) return tool.RestoreReset(*restoreFromOpt ? std::optional<std::string>(restoreFrom) : std::nullopt);
     return 2;
 }

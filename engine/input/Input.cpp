@@ -1,5 +1,6 @@
 #include "engine/input/Input.h"
 
+#include <algorithm>
 #include <string>
 
 namespace engine {
@@ -12,7 +13,8 @@ constexpr std::string_view KEY_NAMES[] = {
     "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
     "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt",
-    "PadConfirm", "PadBack"};
+    "PadConfirm", "PadBack", "PadX", "PadY", "PadLeftShoulder", "PadRightShoulder", "PadStart", "PadSelect",
+    "PadLeft", "PadRight", "PadUp", "PadDown", "Action1", "Action2", "Action3"};
 static_assert(std::size(KEY_NAMES) == static_cast<std::size_t>(Key::Count));
 
 enum PointerType { DOWN, MOVE, UP };
@@ -27,6 +29,36 @@ std::string_view KeyName(Key key) {
 Key KeyFromName(std::string_view name) {
     for (std::size_t i = 1; i < std::size(KEY_NAMES); ++i)
         if (KEY_NAMES[i] == name) return static_cast<Key>(i);
+    return Key::None;
+}
+
+bool IsPadKey(Key key) { return key >= Key::PadConfirm && key <= Key::PadDown; }
+
+bool IsActionKey(Key key) { return key >= Key::Action1 && key < Key::Count; }
+
+KeyMap::KeyMap() {
+    for (std::size_t i = 1; i < _routes.size(); ++i) _routes[i] = {static_cast<Key>(i)};
+    _routes[static_cast<std::size_t>(Key::PadLeft)] = {Key::Left};
+    _routes[static_cast<std::size_t>(Key::PadRight)] = {Key::Right};
+    _routes[static_cast<std::size_t>(Key::PadUp)] = {Key::Up};
+    _routes[static_cast<std::size_t>(Key::PadDown)] = {Key::Down};
+}
+
+void KeyMap::Route(Key physical, std::vector<Key> logical) {
+    if (physical == Key::None || physical >= Key::Count) return;
+    std::erase_if(logical, [](Key k) { return k == Key::None || k >= Key::Count; });
+    _routes[static_cast<std::size_t>(physical)] = std::move(logical);
+}
+
+void KeyMap::Add(Key physical, Key logical) {
+    if (physical == Key::None || physical >= Key::Count || logical == Key::None || logical >= Key::Count) return;
+    auto& out = _routes[static_cast<std::size_t>(physical)];
+    if (std::find(out.begin(), out.end(), logical) == out.end()) out.push_back(logical);
+}
+
+Key Input::FirstPhysicalKeyDown() const {
+    for (std::size_t i = 1; i < N; ++i)
+        if (_physicalDown[i]) return static_cast<Key>(i);
     return Key::None;
 }
 
@@ -70,12 +102,32 @@ void Input::BeginFrame() {
     // up (down and up, not held), a re-press when it was held (up and down,
     // still held).
     for (std::size_t i = 0; i < N; ++i) {
-        bool wasHeld = _held[i], d = _pendingDown[i], u = _pendingUp[i];
-        _down[i] = d && (!wasHeld || u);
-        _up[i] = u && (wasHeld || d);
-        if (wasHeld) _held[i] = !(u && !d);
-        else _held[i] = d && !u;
+        bool wasHeld = _physicalHeld[i], d = _pendingDown[i], u = _pendingUp[i];
+        _physicalDown[i] = d && (!wasHeld || u);
+        _physicalUp[i] = u && (wasHeld || d);
+        if (wasHeld) _physicalHeld[i] = !(u && !d);
+        else _physicalHeld[i] = d && !u;
         _pendingDown[i] = _pendingUp[i] = false;
+    }
+    // Through the map. A logical key is held while any key standing for it
+    // is: it goes down when the first of them does (a second one pressed
+    // meanwhile is no new press) and up when the last is let go; a re-press
+    // between two frames is both, as for a single key.
+    const std::array<bool, N> wasHeld = _held;
+    std::array<bool, N> anyUp{}, anyDown{};
+    _held = {};
+    for (std::size_t i = 1; i < N && !_capturing; ++i) {
+        if (!_physicalHeld[i] && !_physicalDown[i] && !_physicalUp[i]) continue;
+        for (Key out : _map.Outputs(static_cast<Key>(i))) {
+            auto o = Index(out);
+            _held[o] = _held[o] || _physicalHeld[i];
+            anyDown[o] = anyDown[o] || _physicalDown[i];
+            anyUp[o] = anyUp[o] || _physicalUp[i];
+        }
+    }
+    for (std::size_t i = 0; i < N; ++i) {
+        _down[i] = anyDown[i] && (!wasHeld[i] || anyUp[i]);
+        _up[i] = anyUp[i] && (!_held[i] || _down[i]);
     }
 
     // Touch 0 follows the pointer. An ended touch is reported for one frame.

@@ -1,8 +1,14 @@
 #pragma once
 // Input state for one frame: keys, touches (the mouse is touch 0 on a
-// desktop), mouse buttons, the pad's confirm button and its axes. Fed from
+// desktop), mouse buttons, the pad's buttons and its axes. Fed from
 // platform events by the window, or through the injection API by tests and
 // the demo mode; both go through the same path.
+//
+// Keys come in as physical keys (what was pressed) and are read as logical
+// keys (what the game asks about) through a key map, so a player's rebinding
+// reaches every piece of code that reads a key without it knowing. The
+// physical state stays readable for the one place that must see the key
+// itself: capturing a new binding.
 
 #include "engine/math/Math.h"
 
@@ -24,7 +30,36 @@ enum class Key : std::uint16_t {
     /// The game pad's first (confirm) button.
     PadConfirm,
     PadBack,
+    PadX, PadY, PadLeftShoulder, PadRightShoulder, PadStart, PadSelect,
+    /// The pad's d-pad; the default key map reads them as the arrows.
+    PadLeft, PadRight, PadUp, PadDown,
+    /// No device sends these: only a key map produces them, for actions a
+    /// game defines for itself (so an action can be bound away from a key
+    /// that keeps its other uses).
+    Action1, Action2, Action3,
     Count
+};
+
+/// The pad's buttons, PadConfirm through PadDown.
+bool IsPadKey(Key key);
+/// Keys no device sends (Action1...).
+bool IsActionKey(Key key);
+
+/// Physical key -> the logical keys it stands for. By default every key
+/// stands for itself and the d-pad for the arrows.
+class KeyMap {
+public:
+    KeyMap();
+    /// `physical` now stands for exactly `logical` (empty: for nothing).
+    void Route(Key physical, std::vector<Key> logical);
+    /// `physical` also stands for `logical`.
+    void Add(Key physical, Key logical);
+    const std::vector<Key>& Outputs(Key physical) const { return _routes[static_cast<std::size_t>(physical)]; }
+
+    bool operator==(const KeyMap&) const = default;
+
+private:
+    std::array<std::vector<Key>, static_cast<std::size_t>(Key::Count)> _routes;
 };
 
 std::string_view KeyName(Key key);
@@ -51,6 +86,19 @@ public:
     bool GetKeyDown(Key k) const { return _down[Index(k)]; }
     bool GetKeyUp(Key k) const { return _up[Index(k)]; }
     bool AnyKeyDown() const;
+
+    /// The key itself, before the key map (for capturing a binding).
+    bool GetPhysicalKeyDown(Key k) const { return _physicalDown[Index(k)]; }
+    /// The first physical key (in enumeration order) that went down this
+    /// frame; Key::None when none did.
+    Key FirstPhysicalKeyDown() const;
+
+    void SetKeyMap(KeyMap map) { _map = std::move(map); }
+    const KeyMap& GetKeyMap() const { return _map; }
+    /// While on, no logical key is down or held: a binding is being captured
+    /// and the key pressed for it must not also act. Physical keys still read.
+    void SetCapturing(bool on) { _capturing = on; }
+    bool Capturing() const { return _capturing; }
 
     std::size_t TouchCount() const { return _touches.size(); }
     const Touch& GetTouch(std::size_t i) const { return _touches.at(i); }
@@ -81,10 +129,14 @@ private:
     static std::size_t Index(Key k) { return static_cast<std::size_t>(k); }
     static constexpr std::size_t N = static_cast<std::size_t>(Key::Count);
 
-    // What arrived since the last frame.
+    // What arrived since the last frame (physical).
     std::array<bool, N> _pendingDown{}, _pendingUp{};
-    // What queries see.
+    // The physical keys this frame.
+    std::array<bool, N> _physicalHeld{}, _physicalDown{}, _physicalUp{};
+    // What queries see: the physical keys through the map.
     std::array<bool, N> _held{}, _down{}, _up{};
+    KeyMap _map;
+    bool _capturing = false;
 
     struct PointerEvent { int type; Vec2 pos; };
     std::vector<PointerEvent> _pointerEvents;

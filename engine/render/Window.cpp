@@ -188,10 +188,18 @@ Window::Events Window::PumpEvents(Input& input) {
             switch (e.cbutton.button) {
             case SDL_CONTROLLER_BUTTON_A: k = Key::PadConfirm; break;
             case SDL_CONTROLLER_BUTTON_B: k = Key::PadBack; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = Key::Left; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = Key::Right; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_UP: k = Key::Up; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = Key::Down; break;
+            case SDL_CONTROLLER_BUTTON_X: k = Key::PadX; break;
+            case SDL_CONTROLLER_BUTTON_Y: k = Key::PadY; break;
+            case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: k = Key::PadLeftShoulder; break;
+            case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: k = Key::PadRightShoulder; break;
+            case SDL_CONTROLLER_BUTTON_START: k = Key::PadStart; break;
+            case SDL_CONTROLLER_BUTTON_BACK: k = Key::PadSelect; break;
+            // The key map reads the d-pad as the arrows (unless the player
+            // bound it otherwise).
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = Key::PadLeft; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = Key::PadRight; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: k = Key::PadUp; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = Key::PadDown; break;
             default: break;
             }
             if (e.type == SDL_CONTROLLERBUTTONDOWN) input.KeyDown(k);
@@ -201,11 +209,11 @@ Window::Events Window::PumpEvents(Input& input) {
         case SDL_CONTROLLERAXISMOTION:
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
                 input.SetAxis(0, e.caxis.value / 32767.0f);
-                StickToArrows(input, e.caxis.value, Key::Left, Key::Right, _stickX);
+                StickToArrows(input, e.caxis.value, Key::PadLeft, Key::PadRight, _stickX);
             }
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
                 input.SetAxis(1, -e.caxis.value / 32767.0f);
-                StickToArrows(input, e.caxis.value, Key::Up, Key::Down, _stickY);
+                StickToArrows(input, e.caxis.value, Key::PadUp, Key::PadDown, _stickY);
             }
             break;
         case SDL_CONTROLLERDEVICEADDED: SDL_GameControllerOpen(e.cdevice.which); break;
@@ -216,9 +224,9 @@ Window::Events Window::PumpEvents(Input& input) {
     return ev;
 }
 
-// The stick steps the focus like the arrows: a push past half way presses
-// the arrow once, and it is released only once the stick is nearly back, so
-// a stick resting near the threshold does not chatter.
+// The stick steps the focus like the d-pad (and so like the arrows): a push
+// past half way presses the d-pad once, and it is released only once the
+// stick is nearly back, so a stick resting near the threshold does not chatter.
 void Window::StickToArrows(Input& input, int value, Key negative, Key positive, int& state) {
     constexpr int PRESS = 16000, RELEASE = 8000;
     int want = state;

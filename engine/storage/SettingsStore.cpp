@@ -290,6 +290,35 @@ SettingsStore::FlushResult SettingsStore::Flush() {
     return {};
 }
 
+SettingsStore::FlushResult SettingsStore::WriteCopy(const std::filesystem::path& path) const {
+    auto fail = [&](std::string what) {
+        FlushResult result{false, fmt::format("Could not keep a copy of the settings in {}: {}", path.string(), what),
+                           what};
+        Log::Error(result.Error);
+        return result;
+    };
+    if (!_opened) return fail("the store was never opened");
+    const std::filesystem::path temp = path.string() + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, FILE_MODE);
+    if (fd < 0) return fail(fmt::format("creating {} failed: {}", temp.string(), ErrnoText(errno)));
+    std::string problem;
+    if (::fchmod(fd, FILE_MODE) != 0) problem = "setting its permissions failed: " + ErrnoText(errno);
+    if (problem.empty()) {
+        if (std::string w = WriteAll(fd, SettingsFile::Encode(_entries)); !w.empty()) problem = "writing it failed: " + w;
+    }
+    if (problem.empty() && ::fsync(fd) != 0) problem = "syncing it failed: " + ErrnoText(errno);
+    if (::close(fd) != 0 && problem.empty()) problem = "closing it failed: " + ErrnoText(errno);
+    if (problem.empty() && ::rename(temp.c_str(), path.c_str()) != 0) problem = "renaming it failed: " + ErrnoText(errno);
+    if (!problem.empty()) {
+        ::unlink(temp.c_str());
+        return fail(fmt::format("{}: {}", temp.string(), problem));
+    }
+    auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    if (std::string why = SyncFolder(folder); !why.empty())
+        return fail(fmt::format("syncing the folder {} failed: {}", folder.string(), why));
+    return {};
+}
+
 std::optional<std::string> SettingsStore::GetFromBackup(std::string_view key) const {
     auto read = ReadWholeFile(BackupPath());
     if (read.What != ReadResult::State::Read) return std::nullopt;

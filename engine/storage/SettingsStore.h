@@ -72,6 +72,12 @@ public:
     /// key turns out to be unusable.
     std::optional<std::string> GetFromBackup(std::string_view key) const;
 
+    /// Writes what memory holds, as a settings file of its own, to `path`,
+    /// durably (a temporary file synced, renamed into place, the folder
+    /// synced): a copy kept beside the store that no flush ever touches.
+    /// Refused before Open. An existing file at `path` is replaced.
+    FlushResult WriteCopy(const std::filesystem::path& path) const;
+
     const std::filesystem::path& FilePath() const { return _filePath; }
     std::filesystem::path BackupPath() const;
     std::filesystem::path TemporaryPath() const;

@@ -3,6 +3,7 @@
 #include "core/AddressableManager.h"
 #include "core/AudioManager.h"
 #include "core/Manager.h"
+#include "data/ControlsKeyMap.h"
 #include "data/PlayerPrefManager.h"
 #include "data/RecordReader.h"
 #include "engine/core/Log.h"
@@ -48,6 +49,12 @@ void DataSelf::ApplyLanguage() {
                              _localization->Table.CurrentLanguage());
 }
 
+void DataSelf::ApplyControls() {
+    if (!_device) return;
+    _device->Controls.Normalize();
+    tambrell::ApplyControls(_device->Controls);
+}
+
 void DataSelf::LoadDataFromDevice() {
     auto* prefs = Manager::GetInstance()->PlayerPref;
     auto user = prefs->LoadTable<UserData>();
@@ -61,6 +68,7 @@ void DataSelf::LoadDataFromDevice() {
         prefs->SaveTable<DeviceData>(true);
         ApplyLanguage();
     }
+    ApplyControls();
 }
 
 void DataSelf::CreateUser(const std::string& userId) {
@@ -78,6 +86,7 @@ void DataSelf::CreateUser(const std::string& userId) {
     prefs->SaveTable<DeviceData>(true);
     Manager::GetInstance()->Audio->SyncVolume();
     ApplyLanguage();
+    ApplyControls();
 }
 
 void DataSelf::CreateTime(std::int64_t serverTimeMs) { _time.emplace(serverTimeMs); }

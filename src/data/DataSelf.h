@@ -52,6 +52,9 @@ public:
                                std::int64_t serverLastPlaySeconds, const std::string& signedInAccount);
     /// Sets the current language from the device record's language number.
     void ApplyLanguage();
+    /// The device record's bindings (mended where they break the rules) to
+    /// the input's key map.
+    void ApplyControls();
 
     /// The localization object's asset key.
     static constexpr const char* LOCALIZATION_KEY = "Localization";

@@ -9,6 +9,7 @@ void DeviceData::SetDefault() {
     ServerToken.clear();
     IsConsentData.reset();
     Fullscreen = false;
+    Controls.Reset();
 }
 
 const FieldTable<DeviceData>& DeviceData::Fields() {
@@ -19,6 +20,7 @@ const FieldTable<DeviceData>& DeviceData::Fields() {
         MakeField("ServerToken", &DeviceData::ServerToken),
         MakeField("IsConsentData", &DeviceData::IsConsentData),
         MakeField("Fullscreen", &DeviceData::Fullscreen),
+        MakeField("Controls", &DeviceData::Controls),
     };
     return fields;
 }

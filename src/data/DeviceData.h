@@ -1,7 +1,8 @@
 #pragma once
 // The device record: volumes, language, server token, the consent answer
-// and the desktop's display setting.
+// and the desktop's display setting and bindings.
 
+#include "data/ControlsData.h"
 #include "data/RecordSchema.h"
 
 #include <cstdint>
@@ -27,6 +28,9 @@ struct DeviceData {
     /// Desktop: the window fills the screen. A record written before it
     /// existed reads as windowed.
     bool Fullscreen = false;
+    /// Desktop: the player's keys and pad buttons. A record written before
+    /// them reads with the defaults.
+    ControlsData Controls;
 
     /// Empty record, for reading the stored form; SetDefault makes a device's first record.
     DeviceData() = default;

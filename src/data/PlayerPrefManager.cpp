@@ -110,6 +110,29 @@ void PlayerPrefManager::NoticeStoreSetAside() {
     AddNotice(std::move(notice));
 }
 
+std::optional<std::filesystem::path> PlayerPrefManager::KeepResetBackup(std::string& error) {
+    auto* store = Store();
+    if (auto flushed = store->Flush(); !flushed.Ok) {
+        error = flushed.Error;
+        return std::nullopt;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const auto folder = store->FilePath().parent_path();
+    // Two resets within a second keep two files.
+    std::filesystem::path file = folder / (std::string(RESET_BACKUP_PREFIX) + stamp);
+    for (int n = 2; std::filesystem::exists(file); ++n)
+        file = folder / (std::string(RESET_BACKUP_PREFIX) + stamp + "-" + std::to_string(n));
+    if (auto kept = store->WriteCopy(file); !kept.Ok) {
+        error = kept.Error;
+        return std::nullopt;
+    }
+    return file;
+}
+
 void PlayerPrefManager::AddNotice(StoreNotice notice) {
     engine::Log::Warning("notice for the player: {}", notice.Text);
     _noticesMade.push_back(notice);

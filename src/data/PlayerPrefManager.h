@@ -80,6 +80,14 @@ public:
     /// failed save). True when nothing is left unsaved.
     bool SaveBeforeExit();
 
+    /// Files that keep the store as it stood before a reset of the player's
+    /// progress: this prefix, then the UTC time ("20261225T021100Z"), so the
+    /// newest sorts last. tambrell-save restore-reset brings one back.
+    static constexpr const char* RESET_BACKUP_PREFIX = "settings.dat.reset-";
+    /// Flushes the store, then keeps it as a reset backup in the data folder
+    /// (durably, before anything is reset). The file; nothing, with `error`
+    /// saying why, when either step failed.
+    std::optional<std::filesystem::path> KeepResetBackup(std::string& error);
     /// Where notices go; the notices waiting are offered from the next frame.
     void SetNoticeSink(NoticeSink sink) { _sink = std::move(sink); }
     /// Notices not yet taken by a sink, oldest first.

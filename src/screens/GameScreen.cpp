@@ -191,6 +191,13 @@ void GameScreen::RefreshNumber() {
         if (counter) counter->SetNumber(static_cast<float>(user->UserTotalDollar));
 }
 
+void GameScreen::ProgressReset() {
+    if (Inventory) Inventory->Init();
+    SetUpGame(true);
+    RefreshNumber();
+    RefreshMenuStage();
+}
+
 void GameScreen::RefreshMenuStage() {
     auto* user = Player();
     if (MenuStageText && user) MenuStageText->text = "STAGE " + std::to_string(user->CurrentStage);

@@ -91,6 +91,9 @@ public:
     void SetUpGame(bool menu);
     void ReviveStage();
     void RefreshNumber() override;
+    /// The player record was reset in place: the table, its dress, the
+    /// counters and the menu's stage show the new player.
+    void ProgressReset();
 
     // What the end of a stage asks of the screen.
     void NextStage() override;

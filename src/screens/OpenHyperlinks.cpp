@@ -2,7 +2,6 @@
 
 #include "core/LinkOpener.h"
 #include "engine/core/Engine.h"
-#include "engine/render/RichText.h"
 #include "engine/ui/Label.h"
 
 namespace tambrell {
@@ -18,15 +17,6 @@ void OpenHyperlinks::OnPointerClick(const engine::PointerEvent& e) {
     auto link = LinkAt(e.Position);
     if (!link) return;
     LinkOpener::Open(*link);
-}
-
-bool OpenHyperlinks::OpenFirstLink() {
-    auto* label = Text.Get();
-    if (!label) return false;
-    auto parsed = engine::RichText::Parse(label->text);
-    if (parsed.Links.empty()) return false;
-    LinkOpener::Open(parsed.Links.front().Id);
-    return true;
 }
 
 } // namespace tambrell

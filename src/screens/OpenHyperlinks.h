@@ -1,8 +1,7 @@
 #pragma once
 // Makes the links inside a rich-text label open: a click on a link's text
 // opens its id as a URL (through the checked link opener); a click beside
-// every link opens nothing. With keys, the label's selector presses
-// OpenFirstLink.
+// every link opens nothing. Keys reach the links through LinkFocus.
 
 #include "engine/core/Object.h"
 #include "engine/ui/PointerEvents.h"
@@ -24,8 +23,6 @@ public:
     void OnPointerClick(const engine::PointerEvent& e) override;
     /// The link under a screen point, if any.
     std::optional<std::string> LinkAt(engine::Vec2 screenPoint) const;
-    /// The first link of the text; false when it has none.
-    bool OpenFirstLink();
 };
 
 } // namespace tambrell

@@ -6,12 +6,18 @@
 #include "data/DataSelf.h"
 #include "data/DataStatic.h"
 #include "data/PlayerPrefManager.h"
+#include "data/ProgressReset.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
+#include "popups/PopupInfo.h"
+#include "popups/PopupManager.h"
+#include "popups/PopupSelection.h"
 #include "screens/ConsentSetting.h"
+#include "screens/ControlsSetting.h"
+#include "screens/GameScreen.h"
 #include "screens/PolicyUI.h"
 #include "server/LoginManager.h"
 #include "ui/DefaultSelector.h"
@@ -58,6 +64,7 @@ void OptionUI::Show() {
     SetShown(CreditContent, false);
     SetShown(PolicyContent, false);
     if (ConsentSetting) ConsentSetting->Close();
+    if (ControlsSetting) ControlsSetting->Close();
     auto* statics = DataStatic::GetInstance();
     SetShown(DataSetting, statics && statics->IsPlayServicesAvailable);
     SetShown(WebsiteButton, !Const::STUDIO_WEBSITE.empty());
@@ -75,8 +82,11 @@ std::string OptionUI::Page() const {
     if (Shown(CreditContent)) return "credits";
     if (Shown(PolicyContent)) return "policy";
     if (ConsentSetting && ConsentSetting->Owner().ActiveInHierarchy()) return "data";
+    if (ControlsShown()) return "controls";
     return "";
 }
+
+bool OptionUI::ControlsShown() const { return ControlsSetting && ControlsSetting->Owner().ActiveInHierarchy(); }
 
 // --- the pages -----------------------------------------------------------------------------
 
@@ -121,6 +131,13 @@ void OptionUI::SetActivePolicy(bool isActive) {
     }
     _isLoading = true;
     PolicyUI->ShowPolicy();
+}
+
+void OptionUI::SetActiveControls(bool isActive) {
+    ShowMain(!isActive);
+    if (!ControlsSetting) return;
+    if (isActive) ControlsSetting->Show();
+    else ControlsSetting->Close();
 }
 
 void OptionUI::SuccessPolicy() {
@@ -251,6 +268,52 @@ void OptionUI::ToggleFullscreen() {
     RefreshFullscreen();
 }
 
+// --- reset progress ------------------------------------------------------------------------
+
+void OptionUI::AskReset(const char* key, std::function<void()> onYes) {
+    auto* manager = Manager::GetInstance();
+    auto* question = manager && manager->Popup ? manager->Popup->Selection() : nullptr;
+    if (!question) {
+        engine::Log::Warning("OptionUI: no question popup; the progress is not reset");
+        return;
+    }
+    // Reversed: the focus starts on "no", so a hasty confirm keeps the progress.
+    question->SetQuestionText(key).SetConfirmListener(std::move(onYes)).SetReverse(true);
+    question->Show();
+}
+
+void OptionUI::ResetProgress() {
+    engine::Ref<OptionUI> self(this);
+    AskReset("Options/ResetQuestion", [self] {
+        if (self) self->StartRoutine(self->AskResetAgain());
+    });
+}
+
+engine::Routine OptionUI::AskResetAgain() {
+    // The first question is still closing.
+    co_await engine::WaitUntil{[] { return !PopupBlocksInput(); }};
+    engine::Ref<OptionUI> self(this);
+    AskReset("Options/ResetQuestionAgain", [self] {
+        if (self) self->DoResetProgress();
+    });
+}
+
+void OptionUI::DoResetProgress() {
+    auto result = tambrell::ResetProgress();
+    auto* manager = Manager::GetInstance();
+    auto* info = manager && manager->Popup ? manager->Popup->Info() : nullptr;
+    if (result.Done()) {
+        if (auto* screen = GameScreen::Current()) screen->ProgressReset();
+    }
+    if (!info) return;
+    info->SetKeyText(result.Done() ? "ProgressReset" : "ProgressNotReset");
+    if (info->InfoText) {
+        info->InfoText->SetValue("{file}", result.Done() ? result.Backup->string() : "");
+        info->InfoText->SetValue("{err}", result.Error);
+    }
+    info->Show();
+}
+
 // --- keys ----------------------------------------------------------------------------------
 
 void OptionUI::RelinkMain() {
@@ -288,6 +351,7 @@ void OptionUI::OnUpdate() {
     else if (Shown(CreditContent)) Click(BackCredit);
     else if (Shown(PolicyContent)) Click(BackPolicy);
     else if (ConsentSetting && ConsentSetting->Owner().ActiveInHierarchy()) Click(BackDataSetting);
+    else if (ControlsShown() && !ControlsSetting->IsCapturing()) Click(BackControls);
 }
 
 void OptionUI::OnDestroy() {

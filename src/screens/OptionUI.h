@@ -15,14 +15,18 @@
 // sound back. Escape (or the pad's back) presses the visible page's back
 // button, except while a popup is in the way or the policy is being fetched.
 //
-// Not built yet, and the page has no rows for them: rebinding the keys and
-// pad buttons, and resetting the player's progress.
+// Controls: a page of its own (ControlsSetting) where the keys and pad
+// buttons are rebound. Reset progress asks twice (a second question after a
+// first yes), keeps the whole store as a reset backup and only then resets
+// the player record (ProgressReset); the game screen's panels follow.
 
 #include "core/Enum.h"
 #include "engine/core/Object.h"
+#include "engine/routine/Routine.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +38,7 @@ class Slider;
 namespace tambrell {
 
 class ConsentSetting;
+class ControlsSetting;
 class MenuSelector;
 class PolicyUI;
 class TranslatedText;
@@ -60,10 +65,12 @@ public:
     engine::Ref<engine::SceneObject> CreditContent;
     engine::Ref<engine::SceneObject> PolicyContent;
     engine::Ref<tambrell::ConsentSetting> ConsentSetting;
+    engine::Ref<tambrell::ControlsSetting> ControlsSetting;
     engine::Ref<engine::Button> BackButton;
     engine::Ref<engine::Button> BackCredit;
     engine::Ref<engine::Button> BackPolicy;
     engine::Ref<engine::Button> BackDataSetting;
+    engine::Ref<engine::Button> BackControls;
     /// The main page's selectors, top to bottom: Show links the shown ones
     /// into one column (a hidden control is skipped, never focused).
     std::vector<engine::Ref<MenuSelector>> MainFocusOrder;
@@ -79,6 +86,9 @@ public:
     void SetActiveCredit(bool isActive);
     void SetActiveConsent(bool isActive);
     void SetActivePolicy(bool isActive);
+    void SetActiveControls(bool isActive);
+    /// Asks twice; only a second yes resets (see the file comment).
+    void ResetProgress();
     void SuccessPolicy();
     void FailedPolicy();
     /// The music slider's value into the device record; the music follows.
@@ -96,7 +106,8 @@ public:
     void SaveVolume();
 
     bool IsLoading() const { return _isLoading; }
-    /// The page shown: "main", "credits", "policy", "data" or "" (closed).
+    /// The page shown: "main", "credits", "policy", "data", "controls" or ""
+    /// (closed).
     std::string Page() const;
 
 protected:
@@ -111,6 +122,11 @@ private:
     void ShowMain(bool shown);
     void VolumeChanged();
     void SaveDevice();
+    bool ControlsShown() const;
+    /// The question for the reset; `onYes` runs on its yes.
+    void AskReset(const char* key, std::function<void()> onYes);
+    engine::Routine AskResetAgain();
+    void DoResetProgress();
 
     bool _isLoading = false;
     /// A volume change waits to be stored by this unscaled time (<0: none).

@@ -10,6 +10,11 @@ class JoystickHoldTrigger : public JoystickTrigger {
 protected:
     void OnUpdate() override {
         auto& input = GetEngine().GetInput();
+        if (TableKeys) {
+            if (auto aim = NavigationKeys::AimHeld(input)) EventFor(*aim).Invoke();
+            else if (NavigationKeys::ShotDown(input)) CenterEvent.Invoke();
+            return;
+        }
         if (auto direction = NavigationKeys::DirectionHeld(input)) EventFor(*direction).Invoke();
         else if (NavigationKeys::ConfirmDown(input)) CenterEvent.Invoke();
     }

@@ -17,6 +17,10 @@ public:
     engine::UiEvent<> UpEvent;
     engine::UiEvent<> DownEvent;
     engine::UiEvent<> CenterEvent;
+    /// On the table: left and right come from the aim keys and the centre
+    /// from the shot key, which the player may have bound away from the
+    /// arrows and confirm; up and down stay the arrows.
+    bool TableKeys = false;
 
     engine::UiEvent<>& EventFor(Enum::SelectDirection direction) {
         switch (direction) {
@@ -31,6 +35,12 @@ public:
 protected:
     void OnUpdate() override {
         auto& input = GetEngine().GetInput();
+        if (TableKeys) {
+            if (input.GetKeyDown(NavigationKeys::AIM_LEFT)) LeftEvent.Invoke();
+            else if (input.GetKeyDown(NavigationKeys::AIM_RIGHT)) RightEvent.Invoke();
+            else if (NavigationKeys::ShotDown(input)) CenterEvent.Invoke();
+            return;
+        }
         if (auto direction = NavigationKeys::DirectionDown(input)) EventFor(*direction).Invoke();
         else if (NavigationKeys::ConfirmDown(input)) CenterEvent.Invoke();
     }

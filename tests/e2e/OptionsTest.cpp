@@ -1,8 +1,9 @@
 // The options panel played as a player would: its pages and the back key,
 // the volumes that apply at once and are kept even when the game is closed
 // on the page, the sign-in that leaves the held records alone, consent, the
-// policy (fetched, offline, scrolled), links and the deletion of the
-// player's data.
+// policy (fetched, offline, scrolled), links (clicked, and stepped by keys),
+// the deletion of the player's data, the controls page's rebinding and the
+// reset of the player's progress with the backup tambrell-save brings back.
 #include "GameHarness.h"
 
 #include "core/AudioManager.h"
@@ -17,7 +18,10 @@
 #include "popups/PopupBase.h"
 #include "popups/PopupManager.h"
 #include "popups/PopupSelection.h"
+#include "data/PlayerPrefManager.h"
 #include "screens/ConsentSetting.h"
+#include "screens/ControlsSetting.h"
+#include "screens/LinkFocus.h"
 #include "screens/GameScreen.h"
 #include "screens/OpenHyperlinks.h"
 #include "screens/OptionUI.h"
@@ -31,11 +35,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace tambrell;
 using engine::Key;
@@ -114,6 +121,19 @@ protected:
         h->RunUntil(Settled, 2);
         return told;
     }
+    /// Presses `key` until `control` has the focus on `page` (a few presses at most).
+    bool FocusBy(Key key, const std::string& page, const std::string& control) {
+        for (int i = 0; i < 14 && Focused(Find(page)) != control; ++i) h->PressKey(key);
+        return Focused(Find(page)) == control;
+    }
+    /// Answers the question showing `key`; the next one may follow at once.
+    void AnswerQuestion(const std::string& key, bool yes) {
+        ASSERT_TRUE(h->RunUntil([&] {
+            return Question()->IsPopupActive() && Settled() && Question()->QuestionText->Key == key;
+        }, 3)) << key;
+        ASSERT_TRUE(h->Click((yes ? Question()->ConfirmButton : Question()->RejectButton)->Path()));
+        h->RunFrames(1);
+    }
     void Answer(bool yes) {
         ASSERT_TRUE(h->RunUntil([&] { return Question()->IsPopupActive() && Settled(); }, 3));
         ASSERT_TRUE(h->Click((yes ? Question()->ConfirmButton : Question()->RejectButton)->Path()));
@@ -142,7 +162,7 @@ TEST_F(OptionsTest, EscapeGoesBackPageByPageAndTheDataPageNeedsGameServices) {
         const char* Page;
     };
     for (auto c : {Case{"MainContent/CreditsButton", "credits"}, Case{"MainContent/DataSetting", "data"},
-                   Case{"MainContent/PolicyButton", "policy"}}) {
+                   Case{"MainContent/PolicyButton", "policy"}, Case{"MainContent/ControlsButton", "controls"}}) {
         SCOPED_TRACE(c.Page);
         ASSERT_TRUE(Press(c.Button));
         ASSERT_TRUE(h->RunUntil([&] { return options->Page() == c.Page; }, 3));
@@ -151,7 +171,7 @@ TEST_F(OptionsTest, EscapeGoesBackPageByPageAndTheDataPageNeedsGameServices) {
         EXPECT_EQ(h->Screen(), "options");
     }
     // With the keys: back from a page, the focus is on the button that opened it.
-    for (int i = 0; i < 4; ++i) h->PressKey(Key::Down);
+    for (int i = 0; i < 5; ++i) h->PressKey(Key::Down);
     ASSERT_EQ(Focused(Find("MainContent")), "CreditsButton");
     h->PressKey(Key::Return);
     ASSERT_EQ(options->Page(), "credits") << "the page's own back button took the same press";
@@ -526,3 +546,223 @@ TEST_F(OptionsTest, WhereAnalyticsHasADataPageDeletingOpensItOrSaysThereIsNoConn
 }
 
 } // namespace
+
+// --- controls ------------------------------------------------------------------------------
+
+TEST_F(OptionsTest, ControlsAreReboundByKeysAClashIsRefusedEscapeCancelsAndTheBindingOutlivesARestart) {
+    Open();
+    ASSERT_TRUE(FocusBy(Key::Down, "MainContent", "ControlsButton"));
+    h->PressKey(Key::Return);
+    ASSERT_EQ(options->Page(), "controls");
+    auto* controls = options->ControlsSetting.Get();
+    ASSERT_TRUE(h->RunUntil([&] { return Focused(Find("ControlsContent")) == "ConfirmRow"; }, 2));
+    EXPECT_EQ(TextOf(controls->Rows[0].Value), "Return / Pad A");
+
+    // Confirm onto Space: the row, then the key. The key pressed for the
+    // capture moves nothing.
+    h->PressKey(Key::Return);
+    ASSERT_TRUE(controls->IsCapturing());
+    EXPECT_EQ(controls->Rows[0].Value->Key, "Controls/Waiting") << "the row says it waits";
+    h->PressKey(Key::Space);
+    EXPECT_FALSE(controls->IsCapturing());
+    EXPECT_EQ(Device().Controls.ConfirmKey, "Space");
+    EXPECT_EQ(controls->MessageKey(), "Controls/Bound");
+    EXPECT_EQ(TextOf(controls->Rows[0].Value), "Space / Pad A");
+    EXPECT_EQ(Focused(Find("ControlsContent")), "ConfirmRow");
+
+    // Space confirms now; Return, bound away, no longer does.
+    h->PressKey(Key::Down);
+    ASSERT_EQ(Focused(Find("ControlsContent")), "BackRow");
+    h->PressKey(Key::Return);
+    EXPECT_FALSE(controls->IsCapturing());
+    h->PressKey(Key::Space);
+    ASSERT_TRUE(controls->IsCapturing());
+    // Back onto Return, which the shot holds: refused, said, nothing changed.
+    const ControlsData before = Device().Controls;
+    h->PressKey(Key::Return);
+    EXPECT_FALSE(controls->IsCapturing());
+    EXPECT_EQ(controls->MessageKey(), "Controls/Taken");
+    EXPECT_EQ(Device().Controls, before);
+    EXPECT_NE(TextOf(controls->Message).find("Shot"), std::string::npos) << TextOf(controls->Message);
+    // Escape during a capture cancels it and leaves the page where it is.
+    h->PressKey(Key::Space);
+    ASSERT_TRUE(controls->IsCapturing());
+    h->PressKey(Key::Escape);
+    EXPECT_FALSE(controls->IsCapturing());
+    EXPECT_EQ(controls->MessageKey(), "Controls/Cancelled");
+    EXPECT_EQ(options->Page(), "controls");
+    EXPECT_EQ(Device().Controls, before);
+
+    // Kept across a restart: Space confirms (mutes the focused music slider), Return does not.
+    h->Restart();
+    ToOptions();
+    EXPECT_EQ(Device().Controls.ConfirmKey, "Space");
+    float level = Device().BGM;
+    ASSERT_GT(level, 0);
+    h->PressKey(Key::Return);
+    EXPECT_EQ(Device().BGM, level);
+    h->PressKey(Key::Space);
+    EXPECT_EQ(Device().BGM, 0);
+    h->PressKey(Key::Space);
+
+    // The reset to the defaults, from the page, by keys.
+    ASSERT_TRUE(FocusBy(Key::Down, "MainContent", "ControlsButton"));
+    h->PressKey(Key::Space);
+    ASSERT_EQ(options->Page(), "controls");
+    ASSERT_TRUE(FocusBy(Key::Down, "ControlsContent", "ResetControls"));
+    h->PressKey(Key::Space);
+    EXPECT_EQ(Device().Controls, ControlsData{});
+    EXPECT_EQ(options->ControlsSetting->MessageKey(), "Controls/ResetDone");
+    h->PressKey(Key::Escape);
+    ASSERT_EQ(options->Page(), "main");
+    EXPECT_EQ(Focused(Find("MainContent")), "ControlsButton") << "the focus comes back to the row that opened the page";
+    h->PressKey(Key::Return);
+    EXPECT_EQ(options->Page(), "controls") << "Return confirms again";
+}
+
+// --- reset progress ------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::filesystem::path> ResetBackups(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> found;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().rfind(PlayerPrefManager::RESET_BACKUP_PREFIX, 0) == 0) found.push_back(e.path());
+    return found;
+}
+
+} // namespace
+
+TEST_F(OptionsTest, ResetProgressNeedsTwoYesesKeepsABackupFirstAndTambrellSaveBringsTheOldStageBack) {
+    Open();
+    UserData* held = DataSelf::GetInstance()->User();
+    held->CurrentStage = 7;
+    held->UserTotalDollar = 900;
+    held->UserTotalRevive = 3;
+    Manager::GetInstance()->PlayerPref->SaveTable<UserData>(true);
+    const UserData fresh(held->UserId);
+
+    // A yes and then a no, or a first no: nothing changes, nothing is kept.
+    for (bool firstYes : {true, false}) {
+        SCOPED_TRACE(firstYes ? "yes, then no" : "no");
+        ASSERT_TRUE(Press("MainContent/ResetProgress"));
+        AnswerQuestion("Options/ResetQuestion", firstYes);
+        if (firstYes) AnswerQuestion("Options/ResetQuestionAgain", false);
+        ASSERT_TRUE(h->RunUntil([&] { return !Question()->IsPopupActive() && Settled(); }, 3));
+        h->RunFrames(10);
+        EXPECT_FALSE(Question()->IsPopupActive()) << "no further question";
+        EXPECT_EQ(held->CurrentStage, 7);
+        EXPECT_TRUE(ResetBackups(h->DataDir()).empty());
+    }
+
+    // Two yeses while the store cannot be written: no backup, so no reset.
+    std::filesystem::create_directory(h->DataDir() / "settings.dat.tmp");
+    ASSERT_TRUE(Press("MainContent/ResetProgress"));
+    AnswerQuestion("Options/ResetQuestion", true);
+    AnswerQuestion("Options/ResetQuestionAgain", true);
+    EXPECT_TRUE(Told("ProgressNotReset"));
+    EXPECT_EQ(held->CurrentStage, 7);
+    EXPECT_EQ(held->UserTotalDollar, 900);
+    EXPECT_TRUE(ResetBackups(h->DataDir()).empty());
+    std::filesystem::remove(h->DataDir() / "settings.dat.tmp");
+
+    // Two yeses: the backup, then a new player's progress in the same record.
+    ASSERT_TRUE(Press("MainContent/ResetProgress"));
+    AnswerQuestion("Options/ResetQuestion", true);
+    AnswerQuestion("Options/ResetQuestionAgain", true);
+    EXPECT_TRUE(Told("ProgressReset"));
+    ASSERT_EQ(DataSelf::GetInstance()->User(), held) << "reset in place, under the panels that hold it";
+    EXPECT_EQ(held->CurrentStage, 1);
+    EXPECT_EQ(held->UserTotalDollar, fresh.UserTotalDollar);
+    EXPECT_EQ(held->UserTotalRevive, 0);
+    EXPECT_EQ(held->ItemDictionary, fresh.ItemDictionary);
+    EXPECT_TRUE(held->HasDoneTutorial()) << "the cards are not shown again";
+    EXPECT_EQ(GameScreen::Current()->MenuStageText->text, "STAGE 1");
+    ASSERT_EQ(ResetBackups(h->DataDir()).size(), 1u);
+
+    // Stored: a restart plays stage 1.
+    h->Restart();
+    ASSERT_TRUE(h->RunUntilMenu());
+    EXPECT_EQ(DataSelf::GetInstance()->User()->CurrentStage, 1);
+
+    // With the game closed, tambrell-save brings the old progress back.
+    h->Stop();
+    const std::string tool = std::string(TAMBRELL_BUILD_DIR) + "/tambrell-save";
+    const std::string out = (h->DataDir().parent_path() / ("restore-" + std::to_string(::getpid()) + ".txt")).string();
+    int status = std::system((tool + " restore-reset --data-dir '" + h->DataDir().string() + "' >'" + out + "' 2>&1").c_str());
+    std::ifstream said(out);
+    std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(out);
+    ASSERT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("Restored the \"User\" record"), std::string::npos) << text;
+    h->Boot();
+    ASSERT_TRUE(h->RunUntilMenu());
+    EXPECT_EQ(DataSelf::GetInstance()->User()->CurrentStage, 7);
+    EXPECT_EQ(DataSelf::GetInstance()->User()->UserTotalDollar, 900);
+}
+
+// --- links by keys ---------------------------------------------------------------------------
+
+TEST_F(OptionsTest, ThePolicysLinksAreSteppedByKeysWithAHighlightAndOpenedOnConfirm) {
+    HarnessOptions o;
+    o.ConfigFiles = {ContentLayer()};
+    std::string body = "See <link=\"https://one.example/a?x=1\"><color=#33ccff>one</color></link>.";
+    for (int i = 0; i < 60; ++i) body += "\nA line of the policy that makes the document long enough to scroll.";
+    body += "\nWrite to <link=\"mailto:help@two.example\">two</link> or read <link=\"https://three.example\">three</link>.";
+    o.ScriptHttp = [body](engine::ScriptedHttpClient& http) { http.Answer(CONTENT_URL, PolicyReply(body)); };
+    Open(o);
+    options->SetActivePolicy(true);
+    ASSERT_TRUE(h->RunUntil([&] { return options->Page() == "policy"; }, 5));
+    ASSERT_TRUE(h->RunUntil([&] { return Focused(Find("PolicyContent")) == "BackPolicy"; }, 2));
+    auto* text = Find("PolicyContent/ScrollView/Content/Text");
+    auto* links = text->GetComponent<LinkFocus>();
+    auto* label = text->GetComponent<engine::Label>();
+    auto& view = *options->PolicyUI->ScrollView;
+    const std::string highlight = std::string("<color=") + LinkFocus::HIGHLIGHT + ">";
+    EXPECT_EQ(links->FocusedIndex(), -1);
+    EXPECT_EQ(label->text.find(highlight), std::string::npos);
+
+    // Up from Back to the text: its first link takes the focus, drawn in the highlight.
+    h->PressKey(Key::Up);
+    ASSERT_EQ(Focused(Find("PolicyContent")), "TextFrame");
+    h->RunFrames(1);
+    EXPECT_EQ(links->FocusedLink(), "https://one.example/a?x=1");
+    EXPECT_NE(label->text.find(highlight + "one</color></link>"), std::string::npos) << label->text;
+
+    auto& input = h->Engine().GetInput();
+    struct Step {
+        Key key;
+        bool shift;
+        const char* link;
+    };
+    for (auto step : {Step{Key::Tab, false, "mailto:help@two.example"}, Step{Key::Right, false, "https://three.example"},
+                      Step{Key::Tab, false, "https://one.example/a?x=1"}, Step{Key::Left, false, "https://three.example"},
+                      Step{Key::Tab, true, "mailto:help@two.example"},
+                      Step{Key::PadRightShoulder, false, "https://three.example"}}) {
+        SCOPED_TRACE(std::string(engine::KeyName(step.key)) + (step.shift ? " with Shift" : ""));
+        if (step.shift) input.KeyDown(Key::LeftShift);
+        h->PressKey(step.key);
+        if (step.shift) input.KeyUp(Key::LeftShift);
+        EXPECT_EQ(links->FocusedLink(), step.link);
+        EXPECT_EQ(Focused(Find("PolicyContent")), "TextFrame") << "the focus stays on the text";
+    }
+    EXPECT_NE(label->text.find(highlight + "three</color>"), std::string::npos);
+    EXPECT_LT(ScrollPosition::Vertical(view), 0.3f) << "the last link is scrolled into sight";
+
+    // Confirm, and the pad's confirm, open the focused link through the checked opener.
+    h->PressKey(Key::Return);
+    h->PressKey(Key::PadConfirm);
+    EXPECT_EQ(h->Device().OpenedUrls, (std::vector<std::string>{"https://three.example", "https://three.example"}));
+
+    // Leaving the text takes the highlight away.
+    h->PressKey(Key::Down);
+    EXPECT_EQ(Focused(Find("PolicyContent")), "BackPolicy");
+    h->RunFrames(1);
+    EXPECT_EQ(links->FocusedIndex(), -1);
+    EXPECT_EQ(label->text.find(highlight), std::string::npos);
+    // Tab from Back goes straight to the links.
+    h->PressKey(Key::Tab);
+    EXPECT_EQ(Focused(Find("PolicyContent")), "TextFrame");
+    h->RunFrames(1);
+    EXPECT_EQ(links->FocusedIndex(), 0);
+}

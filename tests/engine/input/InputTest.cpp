@@ -87,3 +87,62 @@ TEST(InputTest, ArrowKeysDriveTheAxesOverThePad) {
     EXPECT_FLOAT_EQ(in.GetAxis("Horizontal"), -1.0f);
     EXPECT_FLOAT_EQ(in.GetAxis("Nothing"), 0.0f);
 }
+
+// The key map: physical keys read as the logical keys they stand for.
+TEST(InputTest, TheKeyMapRoutesPhysicalKeysAndALogicalKeyIsHeldUntilItsLastKeyIsUp) {
+    Input in;
+    // By default a key is itself and the d-pad is the arrows.
+    in.KeyDown(Key::PadLeft);
+    in.BeginFrame();
+    EXPECT_TRUE(in.GetKeyDown(Key::Left));
+    EXPECT_FALSE(in.GetKeyDown(Key::PadLeft));
+    EXPECT_TRUE(in.GetPhysicalKeyDown(Key::PadLeft));
+    in.KeyUp(Key::PadLeft);
+    in.BeginFrame();
+
+    KeyMap map;
+    map.Route(Key::Return, {});                  // bound away: does nothing
+    map.Route(Key::Space, {Key::Return, Key::Action1});
+    map.Add(Key::K, Key::Return);                // K stays K and is also Return
+    in.SetKeyMap(map);
+    in.KeyDown(Key::Return);
+    in.BeginFrame();
+    EXPECT_FALSE(in.GetKeyDown(Key::Return));
+    EXPECT_TRUE(in.GetPhysicalKeyDown(Key::Return));
+    EXPECT_EQ(in.FirstPhysicalKeyDown(), Key::Return);
+    in.KeyUp(Key::Return);
+    in.KeyDown(Key::Space);
+    in.BeginFrame();
+    EXPECT_TRUE(in.GetKeyDown(Key::Return));
+    EXPECT_TRUE(in.GetKeyDown(Key::Action1));
+    EXPECT_FALSE(in.GetKeyDown(Key::Space));
+
+    // Space and K both stand for Return: letting one go keeps it held.
+    in.KeyDown(Key::K);
+    in.BeginFrame();
+    EXPECT_TRUE(in.GetKeyDown(Key::K));
+    EXPECT_FALSE(in.GetKeyDown(Key::Return)); // already held through Space
+    in.KeyUp(Key::Space);
+    in.BeginFrame();
+    EXPECT_TRUE(in.GetKey(Key::Return));
+    EXPECT_FALSE(in.GetKeyUp(Key::Return));
+    in.KeyUp(Key::K);
+    in.BeginFrame();
+    EXPECT_FALSE(in.GetKey(Key::Return));
+    EXPECT_TRUE(in.GetKeyUp(Key::Return));
+}
+
+TEST(InputTest, WhileCapturingNoLogicalKeyActsButThePhysicalKeyIsSeen) {
+    Input in;
+    in.SetCapturing(true);
+    in.KeyDown(Key::Escape);
+    in.BeginFrame();
+    EXPECT_FALSE(in.GetKeyDown(Key::Escape));
+    EXPECT_FALSE(in.AnyKeyDown());
+    EXPECT_EQ(in.FirstPhysicalKeyDown(), Key::Escape);
+    // Capture over with the key still held: held, but no new press.
+    in.SetCapturing(false);
+    in.BeginFrame();
+    EXPECT_TRUE(in.GetKey(Key::Escape));
+    EXPECT_FALSE(in.GetKeyDown(Key::Escape));
+}

@@ -96,7 +96,11 @@ TEST(UserDataTest, PlayedRecordRoundTripsWithNamedKeysAndSlotOrder) {
 TEST(DeviceDataTest, DefaultRecordStoredFormAndRoundTrip) {
     DeviceData device;
     device.SetDefault();
-    EXPECT_EQ(ToJsonText(device), R"({"BGM":1.0,"SFX":1.0,"Language":10,"ServerToken":"","IsConsentData":null,"Fullscreen":false})");
+    EXPECT_EQ(ToJsonText(device),
+              R"({"BGM":1.0,"SFX":1.0,"Language":10,"ServerToken":"","IsConsentData":null,"Fullscreen":false,)"
+              R"("Controls":{"ConfirmKey":"Return","ConfirmPad":"PadConfirm","BackKey":"Escape","BackPad":"PadBack",)"
+              R"("AimLeftKey":"Left","AimLeftPad":"PadLeft","AimRightKey":"Right","AimRightPad":"PadRight",)"
+              R"("ShotKey":"Return","ShotPad":"PadConfirm"}})");
     auto back = ReadStrict<DeviceData>(ToJsonText(device));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, device);
@@ -104,11 +108,12 @@ TEST(DeviceDataTest, DefaultRecordStoredFormAndRoundTrip) {
     EXPECT_TRUE(Validate(device).empty());
 }
 
-TEST(DeviceDataTest, ARecordWrittenBeforeTheDisplaySettingReadsWithItsDefaultAndKeepsTheRest) {
+TEST(DeviceDataTest, ARecordWrittenBeforeTheDisplaySettingAndBindingsReadsWithDefaultsAndKeepsTheRest) {
     auto read = ReadStrict<DeviceData>(
         R"({"BGM":0.25,"SFX":0.5,"Language":20,"ServerToken":"t","IsConsentData":false})");
     ASSERT_TRUE(read.has_value());
     EXPECT_FALSE(read->Fullscreen);
+    EXPECT_EQ(read->Controls, ControlsData{});
     EXPECT_EQ(read->BGM, 0.25f);
     EXPECT_EQ(read->SFX, 0.5f);
     EXPECT_EQ(read->Language, 20);
@@ -116,6 +121,7 @@ TEST(DeviceDataTest, ARecordWrittenBeforeTheDisplaySettingReadsWithItsDefaultAnd
     EXPECT_TRUE(Validate(*read).empty());
     // Written again, it carries the new member.
     EXPECT_NE(ToJsonText(*read).find(R"("Fullscreen":false)"), std::string::npos);
+    EXPECT_NE(ToJsonText(*read).find(R"("ShotKey":"Return")"), std::string::npos);
 }
 
 TEST(DeviceDataTest, VolumesAreWrittenInShortestFormAndReadBackExactly) {

@@ -3,6 +3,7 @@
 
 #include "core/Settings.h"
 #include "data/DeviceData.h"
+#include "data/PlayerPrefManager.h"
 #include "data/RecordReader.h"
 #include "data/UserData.h"
 #include "engine/storage/DataFolderLock.h"
@@ -510,6 +511,88 @@ TEST_F(SaveToolTest, ShowHidesTheServerTokenAndPutKeepsItWhenGivenTheMarker) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->ServerToken, "server-token-that-must-not-show");
     EXPECT_FLOAT_EQ(stored->BGM, 0.5f);
+}
+
+} // namespace
+} // namespace tambrell
+
+namespace tambrell {
+namespace {
+
+// --- restore-reset -----------------------------------------------------------------
+
+std::string UserAtStage(int stage) {
+    UserData user("player@example.com");
+    user.CurrentStage = stage;
+    return ToJsonText(user);
+}
+
+TEST_F(SaveToolTest, RestoreResetBringsBackTheNewestKeptPlayerRecordOrTheOneNamed) {
+    PutBoth();
+    const std::string device = StoredEntries().at("Device");
+    const std::string prefix = PlayerPrefManager::RESET_BACKUP_PREFIX;
+    WriteFile(_folder / (prefix + "20261201T100000Z"), engine::SettingsFile::Encode({{"User", Seal(UserAtStage(3))}}));
+    WriteFile(_folder / (prefix + "20261224T100000Z"), engine::SettingsFile::Encode({{"User", Seal(UserAtStage(5))}}));
+    auto stage = [&] { return ReadStrict<UserData>(Encryption::Decrypt(StoredEntries().at("User"), _secret))->CurrentStage; };
+
+    auto result = Run(InFolder({"restore-reset"}));
+    ASSERT_EQ(result.Code, 0) << result.Err;
+    EXPECT_NE(result.Out.find(prefix + "20261224T100000Z"), std::string::npos) << result.Out;
+    EXPECT_EQ(stage(), 5);
+    EXPECT_EQ(StoredEntries().at("Device"), device) << "the device record is left as it is";
+    // The record it replaced stays in the previous generation.
+    EXPECT_EQ(ReadStrict<UserData>(Encryption::Decrypt(StoredEntries("settings.dat.bak").at("User"), _secret))
+                  ->CurrentStage,
+              UserData("player@example.com").CurrentStage);
+
+    result = Run(InFolder({"restore-reset", "--from", (_folder / (prefix + "20261201T100000Z")).string()}));
+    ASSERT_EQ(result.Code, 0) << result.Err;
+    EXPECT_EQ(stage(), 3);
+    EXPECT_TRUE(fs::exists(_folder / (prefix + "20261201T100000Z"))) << "the backup stays";
+}
+
+TEST_F(SaveToolTest, RestoreResetRefusesWhatItCannotUseAndChangesNothing) {
+    const std::string newest = std::string(PlayerPrefManager::RESET_BACKUP_PREFIX) + "20261224T100000Z";
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"no reset was made", [] {}, "holds no backup of a reset"},
+        {"a damaged backup", [&] { WriteFile(_folder / newest, "TBSETTNG and then nonsense"); }, "cannot be used"},
+        {"a backup without a player record",
+         [&] { WriteFile(_folder / newest, engine::SettingsFile::Encode({{"Device", Seal(DeviceJson())}})); },
+         "holds no \"User\" record"},
+        {"a record sealed under another pass phrase",
+         [&] {
+             WriteFile(_folder / newest,
+                       engine::SettingsFile::Encode({{"User", Encryption::Encrypt(UserAtStage(4), "another phrase")}}));
+         },
+         "is not sound"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(_folder);
+        PutBoth();
+        c.prepare();
+        const auto before = Snapshot(_folder);
+        auto result = Run(InFolder({"restore-reset"}));
+        EXPECT_EQ(result.Code, 1);
+        EXPECT_NE(result.Err.find(c.said), std::string::npos) << result.Err;
+        EXPECT_NE(result.Err.find("nothing was changed"), std::string::npos) << result.Err;
+        EXPECT_EQ(Changes(before, Snapshot(_folder)), std::vector<std::string>{});
+    }
+
+    // A good backup, but the game runs on the folder.
+    WriteFile(_folder / newest, engine::SettingsFile::Encode({{"User", Seal(UserAtStage(6))}}));
+    auto lock = engine::DataFolderLock::Acquire(_folder);
+    ASSERT_TRUE(lock.Lock) << lock.Error;
+    const auto before = Snapshot(_folder);
+    auto result = Run(InFolder({"restore-reset"}));
+    EXPECT_EQ(result.Code, 1);
+    EXPECT_NE(result.Err.find("in use by another running game"), std::string::npos) << result.Err;
+    EXPECT_EQ(Changes(before, Snapshot(_folder)), std::vector<std::string>{});
 }
 
 } // namespace

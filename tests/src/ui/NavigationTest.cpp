@@ -3,6 +3,8 @@
 #include "UiFixture.h"
 #include "core/Helper.h"
 #include "core/ScreenBase.h"
+#include "data/ControlsData.h"
+#include "data/ControlsKeyMap.h"
 #include "engine/ui/Button.h"
 #include "ui/DefaultSelector.h"
 #include "ui/EscapeAction.h"
@@ -266,4 +268,42 @@ TEST_F(NavigationTest, TriggersTurnKeysIntoEventsAndEscapeWaitsForPopups) {
     PopupGate::SetPopupStateSource({});
     Press({Key::Escape});
     EXPECT_EQ(backs, 1);
+}
+
+// The table's trigger reads the aim and the shot, which follow the player's
+// bindings while the menus keep the arrows and confirm.
+TEST_F(NavigationTest, TheTablesTriggerFollowsTheBoundAimAndShot) {
+    auto& hold = Make("table").AddComponent<JoystickHoldTrigger>();
+    hold.TableKeys = true;
+    int left = 0, right = 0, shots = 0;
+    hold.LeftEvent.AddListener([&] { ++left; });
+    hold.RightEvent.AddListener([&] { ++right; });
+    hold.CenterEvent.AddListener([&] { ++shots; });
+    auto press = [&](Key k) {
+        engine.GetInput().KeyDown(k);
+        Frames(1);
+        engine.GetInput().KeyUp(k);
+        Frames(1);
+    };
+    ControlsData controls;
+    engine.GetInput().SetKeyMap(KeyMapFor(controls));
+    press(Key::Return);
+    press(Key::PadLeft);
+    press(Key::Right);
+    EXPECT_EQ(shots, 1);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(right, 1);
+
+    ASSERT_FALSE(controls.Rebind(ControlsData::Action::Shot, false, Key::S));
+    ASSERT_FALSE(controls.Rebind(ControlsData::Action::AimLeft, false, Key::A));
+    engine.GetInput().SetKeyMap(KeyMapFor(controls));
+    press(Key::Return); // confirm only now: the table takes no shot
+    press(Key::Left);   // moves the menus, aims no more
+    EXPECT_EQ(shots, 1);
+    EXPECT_EQ(left, 1);
+    press(Key::S);
+    press(Key::A);
+    press(Key::PadConfirm); // the pad's shot was left as it was
+    EXPECT_EQ(shots, 3);
+    EXPECT_EQ(left, 2);
 }
