@@ -32,16 +32,32 @@ RequestManager* Requests() {
 
 } // namespace
 
+namespace {
+
+/// The ads service, unless there is none or one advertisement is still
+/// under way: the key that closes the card would otherwise reach the
+/// panel's button in the same frame and show the next one at once.
+AdsManager* AdsFree() {
+    auto* ads = Ads();
+    if (!ads) engine::Log::Warning("[UT_ADS] there is no ads service in this run");
+    else if (ads->IsShowing()) engine::Log::Info("[UT_ADS] an advertisement is still showing");
+    return ads && !ads->IsShowing() ? ads : nullptr;
+}
+
+} // namespace
+
 void UnitTestAds::ShowInterstitialAds() {
-    engine::Log::Info("[UT_ADS] Show Interstitial Ads");
-    if (auto* ads = Ads()) ads->ShowInterstitialAd(nullptr);
-    else engine::Log::Warning("[UT_ADS] there is no ads service in this run");
+    if (auto* ads = AdsFree()) {
+        engine::Log::Info("[UT_ADS] Show Interstitial Ads");
+        ads->ShowInterstitialAd(nullptr);
+    }
 }
 
 void UnitTestAds::ShowRewardedAds() {
-    engine::Log::Info("[UT_ADS] Show Rewarded Ads");
-    if (auto* ads = Ads()) ads->ShowRewardedVideoAd(nullptr, nullptr);
-    else engine::Log::Warning("[UT_ADS] there is no ads service in this run");
+    if (auto* ads = AdsFree()) {
+        engine::Log::Info("[UT_ADS] Show Rewarded Ads");
+        ads->ShowRewardedVideoAd(nullptr, nullptr);
+    }
 }
 
 std::string UnitTestAds::Describe() {

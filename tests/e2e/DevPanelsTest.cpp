@@ -168,9 +168,19 @@ TEST(DevPanelsTest, TheAdsPanelAsksTheGameAdsServiceForEachKindAndShowsTheOutcom
     h.Ads().Result = engine::AdResult::Skipped;
     ASSERT_TRUE(h.Click(std::string(ROOT) + "Rewarded"));
     h.RunFrames(3);
-    EXPECT_EQ(h.Ads().Shows, (std::vector<std::string>{"video", "rewardedVideo", "rewardedVideo"}));
+    // While one is under way (the key that closes the card reaches the
+    // panel in the same frame), a press shows nothing more.
+    h.Ads().AnswerLater = true;
+    ASSERT_TRUE(h.Click(std::string(ROOT) + "Interstitial"));
+    h.RunFrames(3);
+    EXPECT_NE(ads->Status->text.find("one showing"), std::string::npos) << ads->Status->text;
+    ads->ShowInterstitialAds();
+    ads->ShowRewardedAds();
+    h.Ads().Answer(engine::AdResult::Finished);
+    h.RunFrames(3);
+    EXPECT_EQ(h.Ads().Shows, (std::vector<std::string>{"video", "rewardedVideo", "rewardedVideo", "video"}));
     const std::string status = ads->Status->text;
-    EXPECT_NE(status.find("interstitial: finished 1"), std::string::npos) << status;
+    EXPECT_NE(status.find("interstitial: finished 2"), std::string::npos) << status;
     EXPECT_NE(status.find("rewarded: finished 1 skipped 1"), std::string::npos) << status;
     EXPECT_TRUE(ads->Owner().ActiveInHierarchy()) << "the panel stays for the next try";
 }
