@@ -207,9 +207,9 @@ GachaTester& BuildGachaTester(UiBuilder holder, engine::SceneObject& root, Parts
 
     auto& item = Field(panel, "Item", {0.47f, 0.86f}, tester.ItemInput);
     tester.ItemInput->SetText("0");
-    rows.push_back({&DevButton(panel, "Previous", {0.12f, 0.86f}, {160, 90}, palette::Deep, [self] { if (self) self->Step(-1); }),
+    rows.push_back({&DevButton(panel, "Previous", {0.12f, 0.86f}, {200, 90}, palette::Deep, [self] { if (self) self->Step(-1); }),
                     &item,
-                    &DevButton(panel, "Next", {0.84f, 0.86f}, {160, 90}, palette::Deep, [self] { if (self) self->Step(1); })});
+                    &DevButton(panel, "Next", {0.86f, 0.86f}, {200, 90}, palette::Deep, [self] { if (self) self->Step(1); })});
     // The previewed face, as the reel shows it: the tier behind the item.
     auto face = panel.Node("Preview");
     face.Fixed({0.5f, 0.71f}, {250, 250});

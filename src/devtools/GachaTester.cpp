@@ -66,6 +66,11 @@ void GachaTester::Step(int by) {
     PreviewItem();
 }
 
+void GachaTester::OnEnable() {
+    // Not while the scene is still wiring it.
+    if (ItemInput && Preview) PreviewItem();
+}
+
 bool GachaTester::PreviewItem() {
     auto item = ReadItem();
     if (!item) return false;

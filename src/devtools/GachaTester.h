@@ -76,6 +76,10 @@ public:
     const std::optional<OddsResult>& LastOdds() const { return _odds; }
     const std::string& LastMessage() const { return _message; }
 
+protected:
+    /// The face shows the field's item whenever the tester opens.
+    void OnEnable() override;
+
 private:
     /// The item field as an item of the gacha table, with its tier.
     std::optional<std::pair<ItemId, ItemTier>> ReadItem();
