@@ -103,6 +103,14 @@ TEST(DevPanelsTest, OnlyADevRunHasThemAndF2OnTheMenuOpensThem) {
             EXPECT_TRUE(seen.count(s)) << s->Owner().Path() << " cannot be reached";
     }
     EXPECT_EQ(defaults, 4) << "the panel, the sandbox, the gacha tester and the reel toy";
+    // Escape goes back one level: from a tool to the panel, then to the menu.
+    ASSERT_TRUE(h.Click(std::string(ROOT) + "Sandbox"));
+    h.RunFrames(1);
+    auto* sandbox = h.Engine().FindComponent<SANDBOX>(true);
+    ASSERT_TRUE(sandbox->Sandbox->ActiveInHierarchy());
+    h.PressKey(Key::Escape);
+    EXPECT_FALSE(sandbox->Sandbox->ActiveSelf());
+    EXPECT_TRUE(panels->IsShown()) << "back on the panel, not on the menu";
     h.PressKey(Key::Escape);
     EXPECT_FALSE(panels->IsShown());
     EXPECT_TRUE(GameScreen::Current()->MenuUI->ActiveSelf());
