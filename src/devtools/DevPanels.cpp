@@ -8,6 +8,7 @@
 #include "screens/GameScreen.h"
 #include "tutorial/TutorialHooks.h"
 #include "tutorial/TutorialManager.h"
+#include "ui/NavigationKeys.h"
 #include "ui/PopupGate.h"
 
 #include <fmt/format.h>
@@ -28,8 +29,25 @@ void DevPanels::SetActive(bool shown) {
     if (screen && screen->MenuUI && (shown || screen->checkmenu)) screen->MenuUI->SetActive(!shown);
 }
 
+void DevPanels::Back() {
+    for (std::size_t i = 0; i < Owner().ChildCount(); ++i) {
+        auto* tool = Owner().Child(i);
+        if (tool == Root.Get() || !tool->ActiveSelf()) continue;
+        tool->SetActive(false);
+        if (Root) Root->SetActive(true);
+        return;
+    }
+    if (IsShown()) SetActive(false);
+}
+
 void DevPanels::OnUpdate() {
-    if (!GetEngine().GetInput().GetKeyDown(engine::Key::F2) || PopupBlocksInput()) return;
+    if (PopupBlocksInput()) return;
+    auto& input = GetEngine().GetInput();
+    if (NavigationKeys::BackDown(input)) {
+        Back();
+        return;
+    }
+    if (!input.GetKeyDown(engine::Key::F2)) return;
     auto* screen = GameScreen::Current();
     if (IsShown()) SetActive(false);
     else if (screen && screen->ScreenState() == "menu" && screen->MenuUI && screen->MenuUI->ActiveSelf()) SetActive(true);

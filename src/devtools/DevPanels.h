@@ -1,9 +1,10 @@
 #pragma once
 // The developer panels over the game scene, built only with `--dev`: F2 on
-// the main menu opens them (the menu steps aside), Escape or their Close
-// button closes them. They hold the popups and requests test panels, the
-// sandbox and the step tutorial's test panel. (The ads and gacha prize test
-// panels are not built yet: those services are not in the game yet.)
+// the main menu opens them (the menu steps aside), their Close button closes
+// them, and Escape goes one level back (from a tool to the panel, from the
+// panel to the menu). They hold the popups, requests and ads test panels,
+// the step tutorial's test panel, and the tools that take the panel's place
+// until their Back: the sandbox, the gacha prize tester and the reel toy.
 
 #include "engine/core/Object.h"
 #include "engine/routine/Task.h"
@@ -22,6 +23,10 @@ public:
 
     void SetActive(bool shown);
     bool IsShown() const;
+    /// Escape: an open tool gives way to the panel; the panel closes. One
+    /// handler for every level, so one press never goes back two levels in
+    /// the frame a panel reappears.
+    void Back();
 
 protected:
     void OnUpdate() override;

@@ -2,6 +2,7 @@
 
 #include "core/Manager.h"
 #include "data/DataSelf.h"
+#include "data/DataStatic.h"
 #include "data/PlayerPrefManager.h"
 #include "data/UserData.h"
 #include "devtools/DevTextInput.h"
@@ -9,6 +10,10 @@
 #include "engine/ui/Label.h"
 #include "gameplay/Scoring.h"
 #include "gameplay/StageSettings.h"
+#include "meta/GachaPrize.h"
+#include "meta/PopupGacha.h"
+#include "meta/SlotMachine.h"
+#include "meta/SlotMachineManager.h"
 #include "screens/GameScreen.h"
 
 #include <charconv>
@@ -165,6 +170,52 @@ bool SANDBOX::SetStage() {
         screen->Play();
     }
     Say(fmt::format("stage {} is stored and set up", *stage), false);
+    return true;
+}
+
+std::optional<ItemTier> SANDBOX::GachaTier(ItemId id) {
+    auto* tables = DataStatic::Existing();
+    auto* gacha = tables ? tables->StaticGachaTable() : nullptr;
+    if (!gacha) return std::nullopt;
+    for (const auto& row : gacha->dataArray)
+        if (row.ITEMID == id) return row.ITEMTIER;
+    return std::nullopt;
+}
+
+void SANDBOX::SetActiveGacha(bool check) {
+    if (auto* screen = GameScreen::Current(); screen && screen->GachaUI && screen->GachaUI.Get() == GachaUI.Get())
+        screen->SetActiveGacha(check);
+    else if (GachaUI)
+        GachaUI->SetActive(check);
+}
+
+bool SANDBOX::SetGacha(ItemId id) {
+    auto tier = GachaTier(id);
+    if (!tier) {
+        Say(fmt::format("item {} is in no row of the gacha table; nothing changed", static_cast<int>(id)), true);
+        return false;
+    }
+    auto* popup = PopupGacha.Get();
+    auto* user = DataSelf::GetInstance() ? DataSelf::GetInstance()->User() : nullptr;
+    if (!popup || !user) {
+        Say(popup ? "there is no player record yet; nothing changed" : "there is no prize popup in the scene; nothing changed",
+            true);
+        return false;
+    }
+    auto* machine = popup->SlotMachine.Get();
+    auto* manager = machine ? machine->SlotMachineManager.Get() : nullptr;
+    if ((manager && manager->IsPlaying()) || popup->IsPopupActive()) {
+        Say("a spin or a prize is under way; nothing changed", true);
+        return false;
+    }
+    // The popup shows only over its panel.
+    if (GachaUI && !GachaUI->ActiveInHierarchy()) SetActiveGacha(true);
+    popup->Show(id, *tier);
+    Say(fmt::format("{} ({}) given: {}", Enum::Name(id), Enum::Name(*tier),
+                    popup->IsPurchased()
+                        ? fmt::format("owned already, {} dollars paid", GachaPrize::Compensation(*tier))
+                        : std::string("a new item")),
+        false);
     return true;
 }
 

@@ -11,7 +11,12 @@
 // written, the fields would go in unchecked: stage 0 stores a record the
 // next start refuses, 0 turns makes a stage that cannot be lost and "12abc"
 // reads as 12.)
+//
+// It also gives a chosen prize through the gacha's prize popup (SetGacha):
+// the item is owned, or its compensation paid, and the record saved, exactly
+// as for a prize won on the reel.
 
+#include "core/Enum.h"
 #include "engine/core/Object.h"
 
 #include <optional>
@@ -26,6 +31,7 @@ class Label;
 namespace tambrell {
 
 class DevTextInput;
+class PopupGacha;
 class ScoreList;
 class StageSettings;
 
@@ -41,6 +47,9 @@ public:
     std::vector<engine::Ref<DevTextInput>> DataScore;
     engine::Ref<DevTextInput> SetStageInput;
     engine::Ref<DevTextInput> SetMaxLaunchInput;
+    /// The gacha's prize popup, which lives on the gacha panel (GachaUI).
+    engine::Ref<tambrell::PopupGacha> PopupGacha;
+    engine::Ref<engine::SceneObject> GachaUI;
     /// Where a refusal (or what was done) is said.
     engine::Ref<engine::Label> Message;
 
@@ -51,6 +60,17 @@ public:
     bool SetScore();
     /// The player's stage: stored (flushed), then set up on the table and played.
     bool SetStage();
+    /// Gives `id` with the tier of its first row in the gacha table through
+    /// the prize popup, opening the gacha panel under it first. Refused
+    /// (nothing changed) for an item in no row, during a spin, or while the
+    /// popup is open.
+    bool SetGacha(ItemId id);
+    /// Shows or hides the gacha panel (through the game screen, which puts
+    /// the menu and the table away meanwhile).
+    void SetActiveGacha(bool check);
+    /// The tier of the first gacha table row of `id`; empty when none has it
+    /// or the tables are not loaded.
+    static std::optional<ItemTier> GachaTier(ItemId id);
 
     /// The whole text as a decimal int in [min, max]; empty otherwise, with
     /// the reason in `why`.

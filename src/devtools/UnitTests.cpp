@@ -2,6 +2,8 @@
 
 #include "core/Manager.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Label.h"
+#include "meta/AdsManager.h"
 #include "popups/PopupConflict.h"
 #include "popups/PopupInfo.h"
 #include "popups/PopupManager.h"
@@ -18,12 +20,64 @@ PopupManager* Popups() {
     return manager ? manager->Popup : nullptr;
 }
 
+AdsManager* Ads() {
+    auto* manager = Manager::GetInstance();
+    return manager ? manager->Ads : nullptr;
+}
+
 RequestManager* Requests() {
     auto* manager = Manager::GetInstance();
     return manager ? manager->Request : nullptr;
 }
 
 } // namespace
+
+namespace {
+
+/// The ads service, unless there is none or one advertisement is still
+/// under way: the key that closes the card would otherwise reach the
+/// panel's button in the same frame and show the next one at once.
+AdsManager* AdsFree() {
+    auto* ads = Ads();
+    if (!ads) engine::Log::Warning("[UT_ADS] there is no ads service in this run");
+    else if (ads->IsShowing()) engine::Log::Info("[UT_ADS] an advertisement is still showing");
+    return ads && !ads->IsShowing() ? ads : nullptr;
+}
+
+} // namespace
+
+void UnitTestAds::ShowInterstitialAds() {
+    if (auto* ads = AdsFree()) {
+        engine::Log::Info("[UT_ADS] Show Interstitial Ads");
+        ads->ShowInterstitialAd(nullptr);
+    }
+}
+
+void UnitTestAds::ShowRewardedAds() {
+    if (auto* ads = AdsFree()) {
+        engine::Log::Info("[UT_ADS] Show Rewarded Ads");
+        ads->ShowRewardedVideoAd(nullptr, nullptr);
+    }
+}
+
+std::string UnitTestAds::Describe() {
+    auto* ads = Ads();
+    if (!ads) return "no ads service";
+    std::string text = ads->IsEnabled() ? "ads on" : "ads off";
+    if (ads->IsShowing()) text += ", one showing";
+    for (const auto& [kind, outcomes] : ads->Shown()) {
+        text += "; " + kind + ":";
+        for (const auto& [outcome, count] : outcomes) text += " " + outcome + " " + std::to_string(count);
+    }
+    return text;
+}
+
+void UnitTestAds::OnUpdate() {
+    auto* label = Status.Get();
+    if (!label) return;
+    auto text = Describe();
+    if (label->text != text) label->text = std::move(text);
+}
 
 void UnitTestPopup::ShowPopupInfo() {
     engine::Log::Info("[UT_POPUP] Show Popup Info");

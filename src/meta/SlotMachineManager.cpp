@@ -52,8 +52,9 @@ void SlotMachineManager::PlayGacha() {
             engine::Log::Warning("gacha: not enough dollars for a spin, and no info popup to say so");
         return;
     }
-    SpriteList prize = RandomGacha();
+    SpriteList prize = _forcedPrize ? *_forcedPrize : RandomGacha();
     if (!GachaPrize::Pay(*user, prize)) return; // logged; nothing spent
+    _forcedPrize.reset();
     _isPlay = true;
     SetUIOnPlay(true);
     if (auto* machine = Gacha.Get()) {

@@ -15,6 +15,7 @@
 #include "meta/GachaRecords.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -54,6 +55,10 @@ public:
     void SetUIOnPlay(bool check);
     /// A paid spin is running.
     bool IsPlaying() const { return _isPlay; }
+    /// The prize of the next paid spin instead of a draw; it is paid for and
+    /// stored like any prize, and used once. Only the developer panels set it.
+    void ForceNextPrize(std::optional<SpriteList> prize) { _forcedPrize = prize; }
+    const std::optional<SpriteList>& ForcedPrize() const { return _forcedPrize; }
 
     /// First matching catalogue entry, or none (drawn on first use).
     std::shared_ptr<engine::Texture> GetItemSprite(ItemId id);
@@ -74,6 +79,7 @@ private:
     GachaDraw _draw;
     bool _isPlay = false;
     bool _picturesDrawn = false;
+    std::optional<SpriteList> _forcedPrize;
 };
 
 } // namespace tambrell
