@@ -9,7 +9,7 @@
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
-#include "server/Encryption.h"
+#include "crypto/Encryption.h"
 
 #include <openssl/evp.h>
 

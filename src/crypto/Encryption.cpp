@@ -1,10 +1,10 @@
-#include "server/Encryption.h"
+#include "crypto/Encryption.h"
 
 #include "core/Const.h"
 #include "core/Helper.h"
 #include "engine/core/Log.h"
-#include "server/CipherError.h"
-#include "server/Rijndael.h"
+#include "crypto/CipherError.h"
+#include "crypto/Rijndael.h"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>
