@@ -254,7 +254,7 @@ private:
 
     HookList _fixedHooks, _lateHooks, _renderHooks;
     int _nextHookId = 1;
-    /// Hook passes running (a hook may run a frame's piece that runs hooks).
+    /// Hook passes under way: removed hooks leave their lists when none is.
     int _hookPasses = 0;
 
     std::uint64_t _nextObjectId = 0;
