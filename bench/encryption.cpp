@@ -2,8 +2,8 @@
 // (a save plus a load, each one key derivation), and the raw speed of the
 // 256-bit-block cipher in CBC over a large buffer.
 
-#include "server/Encryption.h"
-#include "server/Rijndael.h"
+#include "crypto/Encryption.h"
+#include "crypto/Rijndael.h"
 
 #include <benchmark/benchmark.h>
 

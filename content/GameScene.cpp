@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "gameplay/Scoring.h"
 #include "gameplay/StageSettings.h"
+#include "screens/GameScreen.h"
 
 namespace tambrell::content {
 namespace {
@@ -27,6 +28,9 @@ void BuildGame(engine::Scene& scene) {
     table::BuildShot(scene, parts);
     table::BuildHud(scene, parts);
     table::BuildMenus(scene, parts);
+    // A start stage asked for on the command line goes over the player's
+    // record as soon as the sign-in has loaded it.
+    parts.Screen->AfterLocalData = DevFlags::ApplyStartStage;
     if (DevFlags::DevPanels()) table::BuildDevPanels(scene, parts, *parts.Screen);
 }
 

@@ -10,8 +10,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 
-#include <SDL2/SDL_surface.h>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -317,25 +315,10 @@ std::vector<std::uint8_t> TextCoverage(const std::string& text, int pixelSize, i
     w = h = 0;
     auto font = DisplayFont();
     if (!font) return {};
-    SDL_Surface* s = font->RenderLine(text, pixelSize);
-    if (!s) return {};
-    std::vector<std::uint8_t> out;
-    if (s->format->BytesPerPixel == 4) {
-        w = s->w;
-        h = s->h;
-        out.resize(static_cast<std::size_t>(w) * h);
-        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-        for (int y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
-                                                                     static_cast<std::size_t>(y) * s->pitch);
-            for (int x = 0; x < w; ++x)
-                out[static_cast<std::size_t>(y) * w + x] =
-                    static_cast<std::uint8_t>((row[x] & s->format->Amask) >> s->format->Ashift);
-        }
-        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    }
-    SDL_FreeSurface(s);
-    return out;
+    auto line = font->LineCoverage(text, pixelSize);
+    w = line.Width;
+    h = line.Height;
+    return std::move(line.Alpha);
 }
 
 /// A rounded badge with a word on it, and a marker of the grade's rank on

@@ -7,7 +7,7 @@
 #include "app/tambrell-devserver/LogText.h"
 #include "core/Error.h"
 #include "engine/core/Log.h"
-#include "server/Encryption.h"
+#include "crypto/Encryption.h"
 
 #include <httplib.h>
 

@@ -13,7 +13,7 @@
 #include "engine/storage/DataFolderLock.h"
 #include "engine/core/JsonText.h"
 #include "engine/storage/SettingsStore.h"
-#include "server/Encryption.h"
+#include "crypto/Encryption.h"
 
 #include <algorithm>
 #include <filesystem>

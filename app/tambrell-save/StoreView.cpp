@@ -6,8 +6,8 @@
 #include "data/UserData.h"
 #include "engine/core/JsonText.h"
 #include "engine/storage/SettingsStore.h"
-#include "server/CipherError.h"
-#include "server/Encryption.h"
+#include "crypto/CipherError.h"
+#include "crypto/Encryption.h"
 
 #include <fcntl.h>
 #include <unistd.h>

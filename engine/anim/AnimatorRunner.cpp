@@ -1,6 +1,7 @@
 #include "engine/anim/AnimatorRunner.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/TweenRunner.h"
 #include "engine/core/Engine.h"
 
 #include <map>
@@ -23,6 +24,10 @@ AnimatorRunner& AnimatorRunner::Of(Engine& engine) {
     runner._engine = &engine;
     runner._hook = engine.AddLateHook([r = &runner] { r->Advance(); });
     slot = &runner;
+    // Late hooks run in the order they were added, and the frame advances
+    // the animators before the tweens: both runners are made here, in that
+    // order, whichever of the two is used first.
+    TweenRunner::Of(engine);
     return runner;
 }
 

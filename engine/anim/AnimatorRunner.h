@@ -1,7 +1,8 @@
 #pragma once
 // Advances every animator of one engine in step 6 of the frame (the late
-// hook). Like the tween runner, a component on an object of the persistent
-// scene ("AnimatorRunner"), made on first use.
+// hook), before the tweens. Like the tween runner, a component on an object
+// of the persistent scene ("AnimatorRunner"); the two are made together, this
+// one first, when either is first used.
 
 #include "engine/core/Object.h"
 

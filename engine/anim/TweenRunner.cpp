@@ -1,5 +1,6 @@
 #include "engine/anim/TweenRunner.h"
 
+#include "engine/anim/AnimatorRunner.h"
 #include "engine/core/Engine.h"
 
 #include <algorithm>
@@ -20,6 +21,11 @@ std::map<const Engine*, Ref<TweenRunner>>& Runners() {
 
 TweenRunner& TweenRunner::Of(Engine& engine) {
     auto& slot = Runners()[&engine];
+    if (TweenRunner* r = slot.Get()) return *r;
+    // The animators' runner comes first and makes this one right after it
+    // (see AnimatorRunner::Of); only a tween runner that went on its own is
+    // made again below.
+    AnimatorRunner::Of(engine);
     if (TweenRunner* r = slot.Get()) return *r;
     auto& object = engine.PersistentScene().CreateObject("TweenRunner");
     auto& runner = object.AddComponent<TweenRunner>();

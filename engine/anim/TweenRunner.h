@@ -1,10 +1,12 @@
 #pragma once
 // Runs every tween of one engine, in step 6 of the frame (the late hook),
-// before the components' late updates, so those see this frame's values.
+// after the animators and before the components' late updates, so those see
+// this frame's values.
 //
 // The runner is a component on a "TweenRunner" object in the persistent
-// scene, made on first use by Of(); it lives as long as the engine's scenes
-// and takes its tweens with it at teardown.
+// scene, made with the animators' runner (that one first) when either is
+// first used; it lives as long as the engine's scenes and takes its tweens
+// with it at teardown.
 
 #include "engine/anim/Tween.h"
 #include "engine/core/Object.h"

@@ -341,21 +341,44 @@ SceneObject* Engine::FindObject(std::string_view path) const {
 
 // --- hooks ---------------------------------------------------------------------------
 
-int Engine::AddFixedStepHook(std::function<void(double)> hook) {
-    _fixedHooks.push_back({_nextHookId, std::move(hook), {}});
-    return _nextHookId++;
+int Engine::AddHook(HookList& list, std::function<void(double)> call) {
+    auto hook = std::make_shared<Hook>();
+    hook->Id = _nextHookId++;
+    hook->Call = std::move(call);
+    list.push_back(std::move(hook));
+    return list.back()->Id;
 }
+int Engine::AddFixedStepHook(std::function<void(double)> hook) { return AddHook(_fixedHooks, std::move(hook)); }
 int Engine::AddLateHook(std::function<void()> hook) {
-    _lateHooks.push_back({_nextHookId, {}, std::move(hook)});
-    return _nextHookId++;
+    return AddHook(_lateHooks, [hook = std::move(hook)](double) { hook(); });
 }
 int Engine::AddRenderHook(std::function<void()> hook) {
-    _renderHooks.push_back({_nextHookId, {}, std::move(hook)});
-    return _nextHookId++;
+    return AddHook(_renderHooks, [hook = std::move(hook)](double) { hook(); });
 }
 void Engine::RemoveHook(int id) {
-    for (auto* list : {&_fixedHooks, &_lateHooks, &_renderHooks})
-        list->erase(std::remove_if(list->begin(), list->end(), [id](auto& h) { return h.Id == id; }), list->end());
+    for (auto* list : {&_fixedHooks, &_lateHooks, &_renderHooks}) {
+        for (auto& h : *list)
+            if (h->Id == id) h->Removed = true;
+        if (_hookPasses == 0) std::erase_if(*list, [](auto& h) { return h->Removed; });
+    }
+}
+
+void Engine::RunHooks(HookList& list, double step) {
+    struct Pass {
+        Engine& E;
+        explicit Pass(Engine& e) : E(e) { ++E._hookPasses; }
+        ~Pass() {
+            if (--E._hookPasses > 0) return;
+            for (auto* l : {&E._fixedHooks, &E._lateHooks, &E._renderHooks})
+                std::erase_if(*l, [](auto& h) { return h->Removed; });
+        }
+    } pass(*this);
+    // An index over the list as it grows: a hook may add hooks (the list may
+    // move; they join this pass) or remove any (marked, skipped from then on).
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::shared_ptr<Hook> hook = list[i];
+        if (!hook->Removed) hook->Call(step);
+    }
 }
 
 // --- the frame ------------------------------------------------------------------------
@@ -429,7 +452,7 @@ void Engine::Render() {
     if (_persistent) _renderer->DrawScene(*_persistent);
     if (_active) _renderer->DrawScene(*_active);
     _renderer->DrawOnTop();
-    for (auto& h : _renderHooks) h.Plain();
+    RunHooks(_renderHooks, 0);
     _renderer->EndFrame();
 }
 
@@ -455,7 +478,7 @@ void Engine::RunFrame() {
         RunStarts();
         _time.BeginFixedStep();
         RunHookList(0, [](Component& c) { c.OnFixedStep(); });
-        for (std::size_t i = 0; i < _fixedHooks.size(); ++i) _fixedHooks[i].Fixed(_time.FixedDeltaTime());
+        RunHooks(_fixedHooks, _time.FixedDeltaTime());
         _routines.RunFixedStep();
         _time.EndFixedStep();
     }
@@ -464,7 +487,7 @@ void Engine::RunFrame() {
     RunStarts();
     RunHookList(1, [](Component& c) { c.OnUpdate(); });
 
-    // 5. routines, then main-thread jobs
+    // 5. background scene loads, routines, then main-thread jobs
     AdvanceSceneLoads();
     _routines.RunFrame();
     if (_config.Headless && _config.Deterministic) {
@@ -476,13 +499,7 @@ void Engine::RunFrame() {
     if (_platform.Device) _platform.Device->Poll();
 
     // 6. late
-    // A hook may add hooks (the first tween made from an animation event
-    // creates the tween runner): the list can reallocate, so each call runs
-    // on a copy of its function, and hooks added join this same pass.
-    for (std::size_t i = 0; i < _lateHooks.size(); ++i) {
-        auto hook = _lateHooks[i].Plain;
-        hook();
-    }
+    RunHooks(_lateHooks, 0);
     RunHookList(2, [](Component& c) { c.OnLateUpdate(); });
 
     // 7. render, end of frame

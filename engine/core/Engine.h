@@ -11,17 +11,25 @@
 //      components, every OnFixedStep, the fixed-step hooks (physics), then
 //      routines waiting for the fixed step
 //   4. start steps of components created since, then every OnUpdate
-//   5. routines due (next frame, game and real time, conditions, finished
+//   5. background scene loads advance (their preloads are asked for), then
+//      routines due (next frame, game and real time, conditions, finished
 //      tasks), then jobs posted to the main thread (asset loads, replies)
-//   6. late hooks (animation, tweens), then every OnLateUpdate
-//   7. render (windowed only), then routines waiting for the end of frame
-//   8. deferred destruction, then a pending scene switch
+//   6. late hooks: the animators, then the tweens; then every OnLateUpdate
+//   7. render (windowed only) with the render hooks, then routines waiting
+//      for the end of frame
+//   8. deferred destruction, then a pending scene switch (one asked for, or
+//      a background load that is ready and allowed to activate)
 // Components are visited in creation order; a component added during a pass
 // joins from the next frame on. Each of the three per-frame hooks has its own
 // list: a component whose class does not override a hook leaves that list
 // after its first call, so a table of meshes and lights costs the loop
 // nothing. Lists are never shortened during a pass (a component that goes
 // leaves an empty slot); they are compacted with the deferred destruction.
+//
+// The hooks of other engine layers (fixed step, late, render) run in the
+// order they were added, all three kinds the same way: a hook added during a
+// pass joins that same pass, a hook removed during a pass does not run again
+// (even later in the same pass), and neither disturbs the pass.
 
 #include "engine/assets/AssetStore.h"
 #include "engine/core/FrameStats.h"
@@ -152,7 +160,8 @@ public:
     void SetVSyncCount(int count);
     int VSyncCount() const { return _vsync; }
 
-    /// Hooks for engine layers that live outside core (physics, animation).
+    /// Hooks for engine layers that live outside core (physics, animation),
+    /// run in the order they were added (see the frame order above).
     int AddFixedStepHook(std::function<void(double step)> hook);
     int AddLateHook(std::function<void()> hook);
     int AddRenderHook(std::function<void()> hook);
@@ -179,15 +188,23 @@ public:
 
 private:
     struct Hook {
-        int Id;
-        std::function<void(double)> Fixed;
-        std::function<void()> Plain;
+        int Id = 0;
+        /// Removed during a pass: skipped, and dropped once no pass runs.
+        bool Removed = false;
+        /// Plain hooks ignore the step.
+        std::function<void(double step)> Call;
     };
+    /// Shared, so that the hook being called stays alive whatever it adds
+    /// to or removes from its list.
+    using HookList = std::vector<std::shared_ptr<Hook>>;
 
     void RunCreate(Component& c);
     void RunStarts();
     /// Runs hook list `list` (0 fixed step, 1 update, 2 late update).
     void RunHookList(int list, void (*fn)(Component&));
+    int AddHook(HookList& list, std::function<void(double)> call);
+    /// Runs every hook of `list` (see the frame order above).
+    void RunHooks(HookList& list, double step);
     /// Takes the component out of every list it is in.
     void Unlist(Component& c);
     void FlushDestroy();
@@ -235,8 +252,10 @@ private:
     int _buildDepth = 0;
     std::vector<Ref<Component>> _pendingCreate;
 
-    std::vector<Hook> _fixedHooks, _lateHooks, _renderHooks;
+    HookList _fixedHooks, _lateHooks, _renderHooks;
     int _nextHookId = 1;
+    /// Hook passes under way: removed hooks leave their lists when none is.
+    int _hookPasses = 0;
 
     std::uint64_t _nextObjectId = 0;
     bool _inFrame = false;

@@ -125,12 +125,33 @@ int Font::LineBoxHeight(int pixelSize) { return TTF_FontHeight(AtSize(pixelSize)
 
 int Font::LineSpacing(int pixelSize) { return TTF_FontLineSkip(AtSize(pixelSize)); }
 
-SDL_Surface* Font::RenderLine(std::string_view text, int pixelSize) {
-    if (text.empty()) return nullptr;
+Font::Coverage Font::LineCoverage(std::string_view text, int pixelSize) {
+    Coverage out;
+    if (text.empty()) return out;
     _scratch.assign(text);
     SDL_Surface* s = TTF_RenderUTF8_Blended(AtSize(pixelSize), _scratch.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!s) Log::Warning("the font '{}' cannot draw a line: {}", _name, TTF_GetError());
-    return s;
+    if (!s) {
+        Log::Warning("the font '{}' cannot draw a line: {}", _name, TTF_GetError());
+        return out;
+    }
+    // Blended lines are 32-bit ARGB; the glyphs' coverage is the alpha.
+    if (s->format->BytesPerPixel == 4 && s->w > 0 && s->h > 0) {
+        out.Width = s->w;
+        out.Height = s->h;
+        out.Alpha.resize(static_cast<std::size_t>(s->w) * s->h);
+        const std::uint32_t amask = s->format->Amask;
+        const int ashift = s->format->Ashift;
+        if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                                     static_cast<std::size_t>(y) * s->pitch);
+            std::uint8_t* dst = &out.Alpha[static_cast<std::size_t>(y) * s->w];
+            for (int x = 0; x < s->w; ++x) dst[x] = static_cast<std::uint8_t>((row[x] & amask) >> ashift);
+        }
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    }
+    SDL_FreeSurface(s);
+    return out;
 }
 
 } // namespace engine

@@ -15,7 +15,6 @@
 #include <vector>
 
 struct _TTF_Font;
-struct SDL_Surface;
 
 namespace engine {
 
@@ -60,9 +59,18 @@ public:
     int LineBoxHeight(int pixelSize);
     int LineSpacing(int pixelSize);
 
-    /// One line as an ARGB surface of white glyphs (coverage in alpha); null
-    /// for an empty line. The caller frees it with SDL_FreeSurface.
-    SDL_Surface* RenderLine(std::string_view text, int pixelSize);
+    /// How much of each pixel one line of glyphs covers, 0 (none) to 255
+    /// (full): Width x Height bytes, row by row from the top. The line's box
+    /// is the one LineWidth and LineBoxHeight measure. Empty for an empty line
+    /// and for one the font cannot draw (logged).
+    struct Coverage {
+        int Width = 0;
+        int Height = 0;
+        std::vector<std::uint8_t> Alpha;
+        bool Empty() const { return Alpha.empty(); }
+        std::uint8_t At(int x, int y) const { return Alpha[static_cast<std::size_t>(y) * Width + x]; }
+    };
+    Coverage LineCoverage(std::string_view text, int pixelSize);
 
 private:
     Font(std::vector<std::uint8_t> bytes, std::string name);

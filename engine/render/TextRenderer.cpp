@@ -5,8 +5,6 @@
 #include "engine/render/RichText.h"
 #include "engine/render/Shader.h"
 
-#include <SDL2/SDL_surface.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -354,42 +352,33 @@ TextRenderer::Entry TextRenderer::Build(Font& font, std::string_view text, const
     const std::size_t texel = colored ? 4 : 1;
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(w) * h * texel, 0);
     for (std::size_t i = 0; i < l.Lines.size(); ++i) {
-        SDL_Surface* s = font.RenderLine(l.Lines[i], l.PixelSize);
-        if (!s) continue;
-        if (s->format->BytesPerPixel == 4) {
-            LineColors runs;
-            if (colored) runs = ColorsOfLine(font, *rich, l.Lines[i], l.LineStarts[i], l.PixelSize, color);
-            int x0 = LineX(l, i, style.Align);
-            int y0 = static_cast<int>(i) * l.LineSpacing;
-            if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-            const std::uint32_t amask = s->format->Amask;
-            const int ashift = s->format->Ashift;
-            for (int y = 0; y < s->h; ++y) {
-                int ty = y0 + y;
-                if (ty < 0 || ty >= h) continue;
-                const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
-                                                                         static_cast<std::size_t>(y) * s->pitch);
-                std::uint8_t* dst = &pixels[static_cast<std::size_t>(ty) * w * texel];
-                std::size_t run = 0;
-                for (int x = 0; x < s->w; ++x) {
-                    int tx = x0 + x;
-                    if (tx < 0 || tx >= w) continue;
-                    auto a = static_cast<std::uint8_t>((row[x] & amask) >> ashift);
-                    if (!colored) {
-                        dst[tx] = std::max(dst[tx], a);
-                        continue;
-                    }
-                    while (run + 1 < runs.StartX.size() && x >= runs.StartX[run + 1]) ++run;
-                    const auto& c = runs.Rgba[run];
-                    auto covered = static_cast<std::uint8_t>((a * c[3] + 127) / 255);
-                    std::uint8_t* px = &dst[static_cast<std::size_t>(tx) * 4];
-                    // Where lines overlap, the stronger glyph keeps its colour.
-                    if (covered >= px[3]) px[0] = c[0], px[1] = c[1], px[2] = c[2], px[3] = covered;
+        Font::Coverage line = font.LineCoverage(l.Lines[i], l.PixelSize);
+        if (line.Empty()) continue;
+        LineColors runs;
+        if (colored) runs = ColorsOfLine(font, *rich, l.Lines[i], l.LineStarts[i], l.PixelSize, color);
+        int x0 = LineX(l, i, style.Align);
+        int y0 = static_cast<int>(i) * l.LineSpacing;
+        for (int y = 0; y < line.Height; ++y) {
+            int ty = y0 + y;
+            if (ty < 0 || ty >= h) continue;
+            std::uint8_t* dst = &pixels[static_cast<std::size_t>(ty) * w * texel];
+            std::size_t run = 0;
+            for (int x = 0; x < line.Width; ++x) {
+                int tx = x0 + x;
+                if (tx < 0 || tx >= w) continue;
+                std::uint8_t a = line.At(x, y);
+                if (!colored) {
+                    dst[tx] = std::max(dst[tx], a);
+                    continue;
                 }
+                while (run + 1 < runs.StartX.size() && x >= runs.StartX[run + 1]) ++run;
+                const auto& c = runs.Rgba[run];
+                auto covered = static_cast<std::uint8_t>((a * c[3] + 127) / 255);
+                std::uint8_t* px = &dst[static_cast<std::size_t>(tx) * 4];
+                // Where lines overlap, the stronger glyph keeps its colour.
+                if (covered >= px[3]) px[0] = c[0], px[1] = c[1], px[2] = c[2], px[3] = covered;
             }
-            if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
         }
-        SDL_FreeSurface(s);
     }
 
     gl::GenTextures(1, &e.Texture);

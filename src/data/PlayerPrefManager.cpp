@@ -8,7 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/SettingsStore.h"
-#include "server/Encryption.h"
+#include "crypto/Encryption.h"
 
 #include <fcntl.h>
 #include <unistd.h>

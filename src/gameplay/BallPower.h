@@ -121,6 +121,18 @@ public:
     void SetActiveTVController(bool check);
     void SetActiveLine();
 
+    /// The shot's state as the stage rules, the bot and the tests read it.
+    bool IsPositionSet() const { return _finishSetPosition; }
+    /// The power bar swings: a press fires the shot.
+    bool IsPowerSwinging() const { return _readySetPower; }
+    /// A positioning drag is under way.
+    bool IsHoldingMainBall() const { return _isHoldMainBall; }
+    /// The shot is in its constant-speed phase.
+    bool IsConstantSpeed() const { return _isConstant; }
+    /// Tests: the bar's value a shot fired now is graded by (the bar starts
+    /// at a random value and swings with time).
+    void SetLaunchPowerForTest(float power) { _launchPower = power; }
+
     /// Grades a power value (0..100): sets shootpower, shows the picture,
     /// plays the sound, counts a perfect launch. Outside 0..100: nothing
     /// changes and there is no grade.

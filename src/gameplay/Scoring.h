@@ -68,6 +68,8 @@ public:
     void SetScoreCollisionLauncher();
     int GetTotalCollision() const { return _totalCollision; }
     void ResetTotalCollision() { _totalCollision = 0; }
+    /// Tests: a count of scoring contacts without playing them.
+    void SetTotalCollisionForTest(int hits) { _totalCollision = hits; }
 
     void OnCollisionEnter(const engine::Collision& collision) override;
 

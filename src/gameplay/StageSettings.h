@@ -116,6 +116,16 @@ public:
 
     /// Whether the turn cycle is running (a shot is being played out).
     bool IsTurnRunning() const { return static_cast<bool>(BallLaunch); }
+    /// The stage's state as the screen and the tools read it.
+    bool IsOver() const { return _isOver; }
+    float StageNow() const { return _stageNow; }
+    float ScoreNow() const { return _scoreNow; }
+    float TurnNow() const { return _turnNow; }
+    /// The speed the game eases towards (0 paused, 1, or fast forward).
+    float TimeScaleNow() const { return _timeScaleNow; }
+    /// Tests: ends the stage without playing it out (the turn cycle's own
+    /// ending needs a whole shot).
+    void SetOverForTest(bool over) { _isOver = over; }
     const std::vector<engine::Ref<BouncyBallsSettings>>& OnlyBouncyBall() const { return _onlyBouncyBall; }
 
 protected:

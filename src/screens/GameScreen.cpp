@@ -16,6 +16,7 @@
 #include "gameplay/CameraFeedback.h"
 #include "gameplay/Scoring.h"
 #include "gameplay/StageSettings.h"
+#include "meta/AdsManager.h"
 #include "meta/BonusPrizeSettings.h"
 #include "meta/InventoryUI.h"
 #include "meta/SlotMachineManager.h"
@@ -90,8 +91,20 @@ void GameScreen::OnStart() {
     SetShown(MenuUI, false);
     SetShown(MainGameUI, false);
     SetShown(GameWorld, false);
+    auto* login = Manager::GetInstance()->Login;
+    // The sign-in's ads step: the service starts, and takes the consent, from
+    // the sign-in; the sequence itself knows no ads. The hooks outlive this
+    // screen, so they look the service up when they run.
+    login->SetAdsStep(
+        [] {
+            if (auto* m = Manager::GetInstance(); m && m->Ads) m->Ads->Initialize();
+        },
+        [](bool isConsent) {
+            if (auto* m = Manager::GetInstance(); m && m->Ads) m->Ads->SetConsent(isConsent);
+        });
+    login->SetAfterLocalData(AfterLocalData);
     engine::Ref<GameScreen> self(this);
-    Manager::GetInstance()->Login->DoLoginSequence([self] {
+    login->DoLoginSequence([self] {
         if (!self) return;
         self->OnLoginFinished();
     });

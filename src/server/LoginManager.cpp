@@ -7,10 +7,8 @@
 #include "data/DataSelf.h"
 #include "data/DataStatic.h"
 #include "data/PlayerPrefManager.h"
-#include "devtools/DevFlags.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "meta/AdsManager.h"
 #include "engine/render/Window.h"
 #include "server/RequestManager.h"
 #include "server/WireRecords.h"
@@ -137,7 +135,7 @@ void LoginManager::StoreSignIn() {
 void LoginManager::SetConsent(bool isConsent) {
     engine::Log::Info("Set User Consent: {}", isConsent ? "True" : "False");
     AnalyticsData::SetConsent(isConsent);
-    if (auto* m = Manager::GetInstance()) m->Ads->SetConsent(isConsent);
+    if (_adsConsent) _adsConsent(isConsent);
 }
 
 // Step 1
@@ -175,7 +173,7 @@ void LoginManager::CheckLocalData() {
     data->LoadDataFromDevice();
     if (!data->User()) data->CreateUser(_userId);
     else if (data->User()->UserId.empty()) data->User()->UserId = _userId; // stored with its next save
-    DevFlags::ApplyStartStage();
+    if (_afterLocalData) _afterLocalData();
     engine::Ref<LoginManager> self(this);
     Manager::GetInstance()->Request->Post<TimeReturnData>(
         std::string(Const::UTILITY_GET_TIME), std::nullopt, [self](TimeReturnData reply) {
@@ -272,7 +270,7 @@ void LoginManager::PopulateDynamicData() {
         window->ToggleFullscreen();
     data->Device()->ServerToken = _serverToken;
     manager->PlayerPref->SaveTable<DeviceData>(true);
-    manager->Ads->Initialize();
+    if (_startAds) _startAds();
     Next();
 }
 

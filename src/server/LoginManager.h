@@ -8,9 +8,13 @@
 //   2 CheckLocalData     load or create the records; the clock from server time
 //   3 InitializeServer   sign in to the game-manager server for a token
 //   4 CheckServerData    reconcile the player record with the server's copy
-//   5 PopulateDynamicData  user id, volume, token; start the ads service
+//   5 PopulateDynamicData  user id, volume, token; the ads step
 //   6 AskConsent         apply the stored answer or ask once
 //   7 end
+//
+// The sequence knows nothing of the rooms above it: what they add to it (the
+// ads service, the development aids) comes in through its hooks, filled by
+// whoever owns those pieces. An empty hook is skipped.
 
 #include "core/SequenceAction.h"
 #include "engine/core/Object.h"
@@ -36,8 +40,21 @@ public:
     /// whatever is not stored yet. `onComplete` runs once either way; during
     /// a running sequence it joins that run's completion.
     void SignInServices(std::function<void()> onComplete);
-    /// Applies a consent value to analytics and ads.
+    /// Applies a consent value to analytics and, through the ads step's
+    /// consent hook, to ads.
     void SetConsent(bool isConsent);
+
+    /// Runs in step 2 once the local records are loaded or created, before
+    /// the clock and the server steps: what the run lays over the player's
+    /// record (a start stage asked for on the command line).
+    void SetAfterLocalData(std::function<void()> hook) { _afterLocalData = std::move(hook); }
+    /// The ads step: `start` at the end of step 5 (the service starts once
+    /// the player's records are in place), `consent` with every consent
+    /// value applied.
+    void SetAdsStep(std::function<void()> start, std::function<void(bool isConsent)> consent) {
+        _startAds = std::move(start);
+        _adsConsent = std::move(consent);
+    }
 
     bool IsLoginSequence() const { return _isLoginSequence; }
     bool IsPlatformLogin() const;
@@ -66,6 +83,9 @@ private:
     bool _isLoginSequence = false;
     std::vector<std::function<void()>> _completions;
     std::shared_ptr<SignInPrompts> _prompts;
+    std::function<void()> _afterLocalData;
+    std::function<void()> _startAds;
+    std::function<void(bool)> _adsConsent;
 };
 
 } // namespace tambrell

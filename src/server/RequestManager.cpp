@@ -3,15 +3,14 @@
 #include "core/AddressableManager.h"
 #include "core/Const.h"
 #include "core/Manager.h"
+#include "crypto/Base64.h"
+#include "crypto/Encryption.h"
 #include "data/DataSelf.h"
 #include "data/PlayerPrefManager.h"
 #include "engine/core/Engine.h"
 #include "engine/core/JsonText.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
-#include "server/Encryption.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <exception>
@@ -48,14 +47,6 @@ std::string ToLatin1(const std::string& utf8) {
         out.push_back(cp <= 0xFF ? static_cast<char>(cp) : '?');
         i += len;
     }
-    return out;
-}
-
-std::string Base64(const std::string& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                            reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    out.resize(static_cast<std::size_t>(std::max(n, 0)));
     return out;
 }
 
@@ -119,7 +110,8 @@ void RequestManager::SetPopupNotifier(std::shared_ptr<RequestPopupNotifier> noti
 }
 
 std::string RequestManager::GetAuthString(const std::string& username, const std::string& password) {
-    return "Basic " + Base64(ToLatin1(username + ":" + password));
+    const std::string latin1 = ToLatin1(username + ":" + password);
+    return "Basic " + Base64Encode(std::span(reinterpret_cast<const std::uint8_t*>(latin1.data()), latin1.size()));
 }
 
 engine::HttpClient* RequestManager::Http() {

@@ -2,7 +2,7 @@
 
 #include "data/DataSelf.h"
 
-#include <limits>
+#include <initializer_list>
 
 namespace tambrell {
 namespace {
@@ -16,58 +16,63 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::int64_t ReadInteger(const Json& object, std::string_view name, std::int64_t min, std::int64_t max,
-                         std::int64_t fallback, const char* record) {
-    const Json* v = FindMember(object, name);
-    if (!v) return fallback;
-    std::int64_t out = 0;
-    if (v->is_number_unsigned()) {
-        auto u = v->get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(max))
-            throw WireRecordError(std::string(record) + ": member \"" + std::string(name) + "\" is out of range");
-        out = static_cast<std::int64_t>(u);
-    } else if (v->is_number_integer()) {
-        out = v->get<std::int64_t>();
-    } else {
-        throw WireRecordError(std::string(record) + ": member \"" + std::string(name) + "\" must be an integer, found " +
-                              v->type_name());
-    }
-    if (out < min || out > max)
-        throw WireRecordError(std::string(record) + ": member \"" + std::string(name) + "\" is out of range");
-    return out;
-}
-
-std::int32_t ReadInt32(const Json& object, std::string_view name, std::int32_t fallback, const char* record) {
-    return static_cast<std::int32_t>(ReadInteger(object, name, std::numeric_limits<std::int32_t>::min(),
-                                                 std::numeric_limits<std::int32_t>::max(), fallback, record));
-}
-
-std::int64_t ReadInt64(const Json& object, std::string_view name, std::int64_t fallback, const char* record) {
-    return ReadInteger(object, name, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
-                       fallback, record);
-}
-
-std::string ReadText(const Json& object, std::string_view name, std::string fallback, const char* record) {
-    const Json* v = FindMember(object, name);
-    if (!v) return fallback;
-    if (!v->is_string())
-        throw WireRecordError(std::string(record) + ": member \"" + std::string(name) + "\" must be a text, found " +
-                              v->type_name());
-    return v->get<std::string>();
-}
-
 void RequireObject(const Json& json, const char* record) {
     if (!json.is_object())
         throw WireRecordError(std::string(record) + " must be a JSON object, found " + json.type_name());
 }
 
 /// The envelopes' `error` is what tells success from failure, so it has to be
-/// there and be an integer.
-std::int32_t RequireErrorCode(const Json& json, const char* record) {
+/// there (an integer: the field table reads it).
+void RequireErrorMember(const Json& json, const char* record) {
     RequireObject(json, record);
-    if (!FindMember(json, "error"))
-        throw WireRecordError(std::string(record) + " has no integer member \"error\"");
-    return ReadInt32(json, "error", 0, record);
+    if (!FindMember(json, "error")) throw WireRecordError(std::string(record) + " has no integer member \"error\"");
+}
+
+/// Fills `record` from a reply object by its field table, the wire's way:
+/// members found by FindMember, null as absent, the stored records' strict
+/// reads of each value. A failure names record and member in the channel's
+/// own words, which its log lines keep.
+template <class T> void ReadMembers(const Json& json, T& record, const char* name) {
+    for (auto& f : T::Fields()) {
+        const Json* v = FindMember(json, f.Name);
+        if (!v) continue;
+        try {
+            f.Read(*v, record, f.Name);
+        } catch (const RecordReadError&) {
+            std::string problem = f.Kind == FieldKind::Text ? std::string("must be a text, found ") + v->type_name()
+                                  : v->is_number_integer()  ? std::string("is out of range")
+                                                            : std::string("must be an integer, found ") + v->type_name();
+            throw WireRecordError(std::string(name) + ": member \"" + f.Name + "\" " + problem);
+        }
+    }
+}
+
+template <class T> T ReadReply(const Json& json, const char* name) {
+    RequireObject(json, name);
+    T record{};
+    ReadMembers(json, record, name);
+    return record;
+}
+
+/// What becomes of an optional member that holds nothing.
+enum class Absent { Omitted, Null };
+
+template <class T> Json WriteMembers(const T& record, Absent absent = Absent::Omitted) {
+    Json j = Json::object();
+    for (auto& f : T::Fields()) {
+        Json v;
+        f.Write(record, v);
+        if (f.Kind == FieldKind::Optional && v.is_null() && absent == Absent::Omitted) continue;
+        j[f.Name] = std::move(v);
+    }
+    return j;
+}
+
+/// A reply record's table: the channel's `Error`, then the record's own fields.
+template <class T> FieldTable<T> ReplyFields(std::initializer_list<FieldInfo<T>> own) {
+    FieldTable<T> fields{MakeField<T, std::int32_t>("Error", &T::Error)};
+    fields.insert(fields.end(), own);
+    return fields;
 }
 
 } // namespace
@@ -107,100 +112,72 @@ Json WithoutTokens(const Json& value) {
 
 // --- reply data --------------------------------------------------------------
 
-void ReturnData::ReadBase(const Json& json) { Error = ReadInt32(json, "Error", Error, "reply data"); }
-
-ReturnData ReturnData::FromJson(const Json& json) {
-    RequireObject(json, "ReturnData");
-    ReturnData r;
-    r.ReadBase(json);
-    return r;
+const FieldTable<ReturnData>& ReturnData::Fields() {
+    static const FieldTable<ReturnData> fields = ReplyFields<ReturnData>({});
+    return fields;
 }
+ReturnData ReturnData::FromJson(const Json& json) { return ReadReply<ReturnData>(json, "ReturnData"); }
+Json ReturnData::ToJson() const { return WriteMembers(*this); }
 
-Json ReturnData::ToJson() const {
-    Json j = Json::object();
-    j["Error"] = Error;
-    return j;
+const FieldTable<TimeReturnData>& TimeReturnData::Fields() {
+    static const FieldTable<TimeReturnData> fields = ReplyFields<TimeReturnData>({
+        MakeField("timestamp", &TimeReturnData::timestamp),
+        MakeField("date_time", &TimeReturnData::date_time),
+    });
+    return fields;
 }
+TimeReturnData TimeReturnData::FromJson(const Json& json) { return ReadReply<TimeReturnData>(json, "TimeReturnData"); }
+Json TimeReturnData::ToJson() const { return WriteMembers(*this); }
 
-TimeReturnData TimeReturnData::FromJson(const Json& json) {
-    RequireObject(json, "TimeReturnData");
-    TimeReturnData r;
-    r.ReadBase(json);
-    r.timestamp = ReadInt64(json, "timestamp", r.timestamp, "TimeReturnData");
-    r.date_time = ReadText(json, "date_time", r.date_time, "TimeReturnData");
-    return r;
+const FieldTable<TokenReturnData>& TokenReturnData::Fields() {
+    static const FieldTable<TokenReturnData> fields = ReplyFields<TokenReturnData>({
+        MakeField("token", &TokenReturnData::token),
+    });
+    return fields;
 }
+TokenReturnData TokenReturnData::FromJson(const Json& json) { return ReadReply<TokenReturnData>(json, "TokenReturnData"); }
+Json TokenReturnData::ToJson() const { return WriteMembers(*this); }
 
-Json TimeReturnData::ToJson() const {
-    Json j = ReturnData::ToJson();
-    j["timestamp"] = timestamp;
-    j["date_time"] = date_time;
-    return j;
+const FieldTable<UserReturnData>& UserReturnData::Fields() {
+    static const FieldTable<UserReturnData> fields = ReplyFields<UserReturnData>({
+        MakeField("UserId", &UserReturnData::UserId),
+        MakeField("TutorialStatus", &UserReturnData::TutorialStatus),
+        MakeField("LastPlaySeconds", &UserReturnData::LastPlaySeconds),
+    });
+    return fields;
 }
+UserReturnData UserReturnData::FromJson(const Json& json) { return ReadReply<UserReturnData>(json, "UserReturnData"); }
+Json UserReturnData::ToJson() const { return WriteMembers(*this); }
 
-TokenReturnData TokenReturnData::FromJson(const Json& json) {
-    RequireObject(json, "TokenReturnData");
-    TokenReturnData r;
-    r.ReadBase(json);
-    r.token = ReadText(json, "token", r.token, "TokenReturnData");
-    return r;
+const FieldTable<PolicyReturnData>& PolicyReturnData::Fields() {
+    static const FieldTable<PolicyReturnData> fields = ReplyFields<PolicyReturnData>({
+        MakeField("name", &PolicyReturnData::name),
+        MakeField("content", &PolicyReturnData::content),
+    });
+    return fields;
 }
-
-Json TokenReturnData::ToJson() const {
-    Json j = ReturnData::ToJson();
-    j["token"] = token;
-    return j;
-}
-
-UserReturnData UserReturnData::FromJson(const Json& json) {
-    RequireObject(json, "UserReturnData");
-    UserReturnData r;
-    r.ReadBase(json);
-    r.UserId = ReadText(json, "UserId", r.UserId, "UserReturnData");
-    r.TutorialStatus = ReadInt32(json, "TutorialStatus", r.TutorialStatus, "UserReturnData");
-    r.LastPlaySeconds = ReadInt64(json, "LastPlaySeconds", r.LastPlaySeconds, "UserReturnData");
-    return r;
-}
-
-Json UserReturnData::ToJson() const {
-    Json j = ReturnData::ToJson();
-    j["UserId"] = UserId;
-    j["TutorialStatus"] = TutorialStatus;
-    j["LastPlaySeconds"] = LastPlaySeconds;
-    return j;
-}
-
 PolicyReturnData PolicyReturnData::FromJson(const Json& json) {
-    RequireObject(json, "PolicyReturnData");
-    PolicyReturnData r;
-    r.ReadBase(json);
-    r.name = ReadText(json, "name", r.name, "PolicyReturnData");
-    r.content = ReadText(json, "content", r.content, "PolicyReturnData");
-    return r;
+    return ReadReply<PolicyReturnData>(json, "PolicyReturnData");
 }
-
-Json PolicyReturnData::ToJson() const {
-    Json j = ReturnData::ToJson();
-    j["name"] = name;
-    j["content"] = content;
-    return j;
-}
+Json PolicyReturnData::ToJson() const { return WriteMembers(*this); }
 
 // --- request data ------------------------------------------------------------
 
-Json TokenRequestData::ToJson() const {
-    Json j = Json::object();
-    j["token"] = token;
-    return j;
+const FieldTable<TokenRequestData>& TokenRequestData::Fields() {
+    static const FieldTable<TokenRequestData> fields{MakeField("token", &TokenRequestData::token)};
+    return fields;
 }
+Json TokenRequestData::ToJson() const { return WriteMembers(*this); }
 
-Json UserRequestData::ToJson() const {
-    Json j = Json::object();
-    if (UserId) j["UserId"] = *UserId;
-    if (TutorialStatus) j["TutorialStatus"] = *TutorialStatus;
-    if (LastPlaySeconds) j["LastPlaySeconds"] = *LastPlaySeconds;
-    return j;
+const FieldTable<UserRequestData>& UserRequestData::Fields() {
+    static const FieldTable<UserRequestData> fields{
+        MakeField("UserId", &UserRequestData::UserId),
+        MakeField("TutorialStatus", &UserRequestData::TutorialStatus),
+        MakeField("LastPlaySeconds", &UserRequestData::LastPlaySeconds),
+    };
+    return fields;
 }
+Json UserRequestData::ToJson() const { return WriteMembers(*this); }
 
 UserRequestSetting& UserRequestSetting::SetTutorialStatus() {
     auto* data = DataSelf::GetInstance();
@@ -216,53 +193,67 @@ UserRequestSetting& UserRequestSetting::SetLastPlaySeconds() {
 
 // --- game-manager exchange ---------------------------------------------------
 
+const FieldTable<ConnectionData>& ConnectionData::Fields() {
+    static const FieldTable<ConnectionData> fields{
+        MakeField("req_type", &ConnectionData::req_type),
+        MakeField("user_id", &ConnectionData::user_id),
+        MakeField("token", &ConnectionData::token),
+        MakeField("game_id", &ConnectionData::game_id),
+    };
+    return fields;
+}
 Json ConnectionData::ToJson() const {
-    Json j = Json::object();
-    j["req_type"] = req_type;
-    if (user_id) j["user_id"] = *user_id;
-    if (token) j["token"] = *token;
-    j["game_id"] = game_id;
+    Json j = WriteMembers(*this);
     if (data && !data->is_null()) j["data"] = *data;
     return j;
 }
 
-Json RequestEncryptedData::ToJson() const {
-    Json j = Json::object();
-    j["game_id"] = game_id;
-    j["data"] = data ? Json(*data) : Json(nullptr);
-    return j;
+const FieldTable<RequestEncryptedData>& RequestEncryptedData::Fields() {
+    static const FieldTable<RequestEncryptedData> fields{
+        MakeField("game_id", &RequestEncryptedData::game_id),
+        MakeField("data", &RequestEncryptedData::data),
+    };
+    return fields;
 }
+Json RequestEncryptedData::ToJson() const { return WriteMembers(*this, Absent::Null); }
 
+const FieldTable<ResponseEncryptedData>& ResponseEncryptedData::Fields() {
+    static const FieldTable<ResponseEncryptedData> fields{
+        MakeField("error", &ResponseEncryptedData::error),
+        MakeField("message", &ResponseEncryptedData::message),
+        MakeField("data", &ResponseEncryptedData::data),
+    };
+    return fields;
+}
 ResponseEncryptedData ResponseEncryptedData::FromJson(const Json& json) {
-    ResponseEncryptedData r;
-    r.error = RequireErrorCode(json, "the reply envelope");
-    r.message = ReadText(json, "message", r.message, "the reply envelope");
-    r.data = ReadText(json, "data", r.data, "the reply envelope");
-    return r;
+    RequireErrorMember(json, "the reply envelope");
+    return ReadReply<ResponseEncryptedData>(json, "the reply envelope");
 }
-
-Json ResponseEncryptedData::ToJson() const {
-    Json j = Json::object();
-    j["error"] = error;
-    j["message"] = message;
-    j["data"] = data;
-    return j;
-}
+Json ResponseEncryptedData::ToJson() const { return WriteMembers(*this); }
 
 // --- content exchange --------------------------------------------------------
 
-Json FormData::ToJson() const {
-    Json j = Json::object();
-    j["req_type"] = req_type;
-    j["name"] = name;
-    j["app_id"] = app_id;
-    return j;
+const FieldTable<FormData>& FormData::Fields() {
+    static const FieldTable<FormData> fields{
+        MakeField("req_type", &FormData::req_type),
+        MakeField("name", &FormData::name),
+        MakeField("app_id", &FormData::app_id),
+    };
+    return fields;
+}
+Json FormData::ToJson() const { return WriteMembers(*this); }
+
+const FieldTable<ResponseData>& ResponseData::Fields() {
+    static const FieldTable<ResponseData> fields{
+        MakeField("error", &ResponseData::error),
+        MakeField("message", &ResponseData::message),
+    };
+    return fields;
 }
 
 ResponseData ResponseData::FromJson(const Json& json) {
-    ResponseData r;
-    r.error = RequireErrorCode(json, "the content reply");
-    r.message = ReadText(json, "message", r.message, "the content reply");
+    RequireErrorMember(json, "the content reply");
+    ResponseData r = ReadReply<ResponseData>(json, "the content reply");
     // FindMember reads a null member as missing; tell the two apart here.
     bool present = false;
     for (auto it = json.begin(); it != json.end() && !present; ++it)
@@ -282,9 +273,7 @@ ResponseData ResponseData::FromJson(const Json& json) {
 }
 
 Json ResponseData::ToJson() const {
-    Json j = Json::object();
-    j["error"] = error;
-    j["message"] = message;
+    Json j = WriteMembers(*this);
     j["data"] = data;
     return j;
 }

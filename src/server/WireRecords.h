@@ -2,17 +2,22 @@
 // The records that travel between the game and its two servers, with their
 // exact JSON forms.
 //
-// Writing: one compact object, members in the order declared here. The inner
+// Each record describes its members once, in a field table of the same kind
+// the stored records use (data/RecordSchema.h): name, C++ type, order. The
+// wire's own rules on top of the table:
+//
+// Writing: one compact object, members in the table's order. The inner
 // game-manager record, the request data and the content request leave out
-// members that hold nothing; the game-manager envelope writes all of its
-// members (a failed encipherment is a null `data`).
+// optional members that hold nothing; the game-manager envelope writes all of
+// its members (a failed encipherment is a null `data`).
 //
 // Reading a reply: members are matched to fields by name, an exact match first
 // and otherwise regardless of letter case; members a record does not have are
 // ignored, fields without a member keep their defaults. A member of the wrong
 // JSON type fails the read with a WireRecordError naming it: the channel turns
 // that into an unexpected failure rather than hand the caller a half-read
-// record. Null counts as "no member".
+// record. Null counts as "no member". Values are read as strictly as the
+// stored records are (an integer field takes a JSON integer in its range).
 
 #include "data/RecordSchema.h"
 
@@ -46,17 +51,16 @@ Json WithoutTokens(const Json& value);
 struct ReturnData {
     std::int32_t Error = 0;
 
+    static const FieldTable<ReturnData>& Fields();
     static ReturnData FromJson(const Json& json);
     Json ToJson() const;
-
-protected:
-    void ReadBase(const Json& json);
 };
 
 struct TimeReturnData : ReturnData {
     std::int64_t timestamp = 0; ///< milliseconds since 1970-01-01 UTC
     std::string date_time;      ///< the server's own rendering; not used
 
+    static const FieldTable<TimeReturnData>& Fields();
     static TimeReturnData FromJson(const Json& json);
     Json ToJson() const;
 };
@@ -64,6 +68,7 @@ struct TimeReturnData : ReturnData {
 struct TokenReturnData : ReturnData {
     std::string token;
 
+    static const FieldTable<TokenReturnData>& Fields();
     static TokenReturnData FromJson(const Json& json);
     Json ToJson() const;
 };
@@ -73,6 +78,7 @@ struct UserReturnData : ReturnData {
     std::int32_t TutorialStatus = 0; ///< Enum::TutorialStatus value
     std::int64_t LastPlaySeconds = 0;
 
+    static const FieldTable<UserReturnData>& Fields();
     static UserReturnData FromJson(const Json& json);
     Json ToJson() const;
 };
@@ -81,6 +87,7 @@ struct PolicyReturnData : ReturnData {
     std::string name;
     std::string content; ///< rich text with colour tags
 
+    static const FieldTable<PolicyReturnData>& Fields();
     static PolicyReturnData FromJson(const Json& json);
     Json ToJson() const;
 };
@@ -97,6 +104,7 @@ struct TokenRequestData : RequestData {
 
     TokenRequestData() = default;
     explicit TokenRequestData(std::string token) : token(std::move(token)) {}
+    static const FieldTable<TokenRequestData>& Fields();
     Json ToJson() const;
 };
 
@@ -107,6 +115,7 @@ struct UserRequestData : RequestData {
     std::optional<std::int32_t> TutorialStatus;
     std::optional<std::int64_t> LastPlaySeconds;
 
+    static const FieldTable<UserRequestData>& Fields();
     Json ToJson() const;
 };
 
@@ -132,6 +141,8 @@ struct ConnectionData {
     std::string game_id;
     std::optional<Json> data; ///< absent when the request has no data
 
+    /// Every member but `data`, a JSON value of its own written after them.
+    static const FieldTable<ConnectionData>& Fields();
     Json ToJson() const;
 };
 
@@ -140,6 +151,7 @@ struct RequestEncryptedData {
     std::string game_id;
     std::optional<std::string> data; ///< EncryptAES output; null when enciphering failed
 
+    static const FieldTable<RequestEncryptedData>& Fields();
     Json ToJson() const;
 };
 
@@ -151,6 +163,7 @@ struct ResponseEncryptedData {
     std::string message;
     std::string data; ///< EncryptAES output of the reply data, or empty
 
+    static const FieldTable<ResponseEncryptedData>& Fields();
     static ResponseEncryptedData FromJson(const Json& json);
     Json ToJson() const;
 };
@@ -163,6 +176,7 @@ struct FormData {
     std::string name = "Apk";
     std::string app_id;
 
+    static const FieldTable<FormData>& Fields();
     Json ToJson() const;
 };
 
@@ -174,6 +188,8 @@ struct ResponseData {
     std::string message;
     Json data; ///< an object, or null with a non-zero error
 
+    /// `error` and `message`; `data` has rules of its own.
+    static const FieldTable<ResponseData>& Fields();
     static ResponseData FromJson(const Json& json);
     Json ToJson() const;
 };

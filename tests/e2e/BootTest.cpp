@@ -10,7 +10,7 @@
 #include "data/RecordReader.h"
 #include "engine/core/Log.h"
 #include "screens/GameScreen.h"
-#include "server/Encryption.h"
+#include "crypto/Encryption.h"
 
 #include <gtest/gtest.h>
 

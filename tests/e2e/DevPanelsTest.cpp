@@ -156,7 +156,7 @@ TEST(DevPanelsTest, TheSandboxRefusesBadFieldsChangingNothingAndSetsUpAGoodStage
     sandbox->SetStageInput->SetText("7");
     EXPECT_TRUE(sandbox->SetStage());
     EXPECT_EQ(user->CurrentStage, 7);
-    EXPECT_EQ(static_cast<int>(rules->_stageNow), 7) << "the table set up stage 7";
+    EXPECT_EQ(static_cast<int>(rules->StageNow()), 7) << "the table set up stage 7";
     h.Restart();
     ASSERT_TRUE(h.RunUntilMenu());
     EXPECT_EQ(DataSelf::GetInstance()->User()->CurrentStage, 7) << "stored for the next start";

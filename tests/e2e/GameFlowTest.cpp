@@ -70,7 +70,7 @@ protected:
     }
 
     engine::Vec3 Ball() const { return screen->BallPower->MainBallObject->GetTransform().Position(); }
-    float Turn() const { return screen->StageSettings->_turnNow; }
+    float Turn() const { return screen->StageSettings->TurnNow(); }
     bool Playing() {
         auto* hud = h.Find("GameScreen/MainGameUI");
         return h.Screen() == "playing" && hud && hud->ActiveInHierarchy();
@@ -291,7 +291,7 @@ TEST_F(GameFlowTest, TheEndOfAStageOpensTheGameOverPopupWhoseNextRetryAndMenuLea
         ASSERT_TRUE(h.Click(button->Path()));
         ASSERT_TRUE(h.RunUntil([&] { return h.Screen() == c.screenAfter && OpenPopups().empty() && Settled(); }, 5));
         EXPECT_EQ(user->CurrentStage, c.stageAfter);
-        EXPECT_EQ(static_cast<int>(screen->StageSettings->_stageNow), c.stageAfter) << "the stage set up is the player's";
+        EXPECT_EQ(static_cast<int>(screen->StageSettings->StageNow()), c.stageAfter) << "the stage set up is the player's";
         EXPECT_EQ(screen->checkmenu, std::string(c.screenAfter) == "menu");
     }
 }

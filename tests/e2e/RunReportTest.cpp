@@ -65,7 +65,7 @@ TEST(RunReportTest, TableFieldsFollowABotPlayedStageFromTheStartStage) {
         bool won = report["stagesWon"] == 1;
         EXPECT_EQ(report["stagesWon"].get<int>() + report["stagesLost"].get<int>(), 1);
         EXPECT_EQ(report["stage"], STAGE);
-        EXPECT_EQ(report["turn"], static_cast<int>(rules->_turnNow));
+        EXPECT_EQ(report["turn"], static_cast<int>(rules->TurnNow()));
         EXPECT_GE(report["turn"].get<int>(), 1);
         EXPECT_LE(report["turn"].get<int>(), rules->Stage.MaxTurn);
         EXPECT_GT(report["score"].get<long long>(), 0) << "the bot's shots scored nothing";

@@ -10,7 +10,7 @@
 #include "data/PlayerPrefManager.h"
 #include "data/UserData.h"
 #include "engine/net/ScriptedHttpClient.h"
-#include "server/Encryption.h"
+#include "crypto/Encryption.h"
 #include "server/LoginManager.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "FuzzSupport.h"
 
 #include "core/Helper.h"
-#include "server/CipherError.h"
-#include "server/Encryption.h"
+#include "crypto/CipherError.h"
+#include "crypto/Encryption.h"
 
 #include <stdexcept>
 

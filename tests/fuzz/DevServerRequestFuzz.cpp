@@ -11,7 +11,7 @@
 #include "FuzzSupport.h"
 
 #include "app/tambrell-devserver/DevServer.h"
-#include "server/Encryption.h"
+#include "crypto/Encryption.h"
 
 #include <httplib.h>
 

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "engine/core/JsonText.h"
-#include "server/Encryption.h"
+#include "crypto/Encryption.h"
 #include "server/WireRecords.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "data/RecordReader.h"
 #include "data/RecordValidation.h"
 #include "data/UserData.h"
-#include "server/CipherError.h"
-#include "server/Encryption.h"
+#include "crypto/CipherError.h"
+#include "crypto/Encryption.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 // certificate the server made in its data folder. Shared by the server tests
 // and the benchmark.
 
-#include "server/Encryption.h"
+#include "crypto/Encryption.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>

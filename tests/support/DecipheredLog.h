@@ -5,7 +5,7 @@
 // so an enciphered token in a log line counts as a logged token.
 
 #include "engine/core/Log.h"
-#include "server/Encryption.h"
+#include "crypto/Encryption.h"
 
 #include <regex>
 #include <string>

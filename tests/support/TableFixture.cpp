@@ -226,6 +226,7 @@ void TableFixture::BuildTable(const TableOptions& options) {
         o.GetTransform().LocalPosition = at;
         ball.Object = &o;
         auto& collider = o.AddComponent<engine::SphereCollider>(1.0f);
+        ball.Collider = &collider;
         collider.Tag = isMain ? "MainBall" : "Ball";
         engine::PhysicsMaterial mat;
         mat.Bounciness = 0.9f;
@@ -248,7 +249,6 @@ void TableFixture::BuildTable(const TableOptions& options) {
         ball.Settings->FireSkin = std::make_shared<engine::Material>("Fire");
         ball.Settings->TrailBasePooler = engine::Ref<TrailBasePooler>(TrailPool);
         ball.Settings->currentRenderer = engine::Ref<engine::MeshRenderer>(&renderer);
-        ball.Settings->_thisCollider = engine::Ref<engine::SphereCollider>(&collider);
         ball.Score = &o.AddComponent<ScoreCollision>();
         ball.Score->SparkSystem = engine::Ref<SparkSystem>(Sparks);
         ball.Score->BouncyBallsSettings = engine::Ref<BouncyBallsSettings>(ball.Settings);

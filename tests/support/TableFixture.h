@@ -24,6 +24,7 @@
 namespace engine {
 class Camera;
 class Rigidbody;
+class SphereCollider;
 class SceneObject;
 } // namespace engine
 
@@ -62,6 +63,8 @@ struct TableBall {
     engine::SceneObject* Object = nullptr;
     engine::Rigidbody* Body = nullptr;
     BouncyBallsSettings* Settings = nullptr;
+    /// The ball's collider (its settings find it on their own object).
+    engine::SphereCollider* Collider = nullptr;
     ScoreCollision* Score = nullptr;
     BallCheckOnLauncher* OnLauncher = nullptr;
 };

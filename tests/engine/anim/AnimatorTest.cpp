@@ -217,6 +217,22 @@ TEST_F(AnimatorTest, LoopingClipFiresEveryLoopAndCallbacksMayChangeState) {
     EXPECT_EQ(o.GetTransform().LocalScale, Vec3(0.5f)) << "Play applies the new pose at once";
 }
 
+// The frame advances the animators, then the tweens, whichever of the two a
+// game uses first: a tween on a value an animator also drives has the last
+// word in every frame.
+TEST_F(AnimatorTest, TweensAdvanceAfterAnimatorsWhicheverWasUsedFirst) {
+    auto& o = engine.CreateObject("o");
+    auto& panel = o.CreateChild("Panel").AddComponent<Image>();
+    Tweens::Value(engine, 0.25f, 0.25f, 10.0, [&panel](float v) { panel.SetAlpha(v); }); // first use: a tween
+    auto full = std::make_shared<AnimationClip>("Full");
+    full->Add("Panel", P::Alpha, {{0, 1.0f}, {10.0f, 1.0f}});
+    o.AddComponent<Animator>().AddState("Full", full);
+    for (int frame = 0; frame < 3; ++frame) {
+        engine.RunFrame();
+        EXPECT_FLOAT_EQ(panel.Alpha(), 0.25f) << "frame " << frame;
+    }
+}
+
 TEST_F(AnimatorTest, MissingTargetsAreReportedAndSkipped) {
     LogCapture log;
     auto& o = engine.CreateObject("o");

@@ -297,3 +297,43 @@ TEST_F(LifecycleTest, EachPerFrameHookVisitsOnlyTheClassesThatOverrideIt) {
     EXPECT_EQ(engine.HookListLength(0), 0u);
     EXPECT_EQ(engine.HookListLength(1), 1u);
 }
+
+// The other layers' hooks (physics on the fixed step, the animation runners
+// late): a hook may add and remove hooks while its list runs. A removed hook
+// never runs again, not even later in the same pass, and the one after a hook
+// that removed itself still runs; added hooks join the pass at once, however
+// far the list grows meanwhile.
+TEST_F(LifecycleTest, HooksAddedOrRemovedDuringAPassNeitherSkipNorRunTwice) {
+    enum class Phase { Fixed, Late };
+    for (Phase phase : {Phase::Fixed, Phase::Late}) {
+        SCOPED_TRACE(phase == Phase::Fixed ? "fixed step" : "late");
+        EngineConfig config;
+        config.FixedFrameTime = 1.0 / 64; // exact in binary: one fixed step a frame
+        Engine e{config};
+        e.GetTime().SetFixedDeltaTime(1.0 / 64);
+        auto add = [&](std::function<void()> f) {
+            return phase == Phase::Fixed ? e.AddFixedStepHook([f](double) { f(); }) : e.AddLateHook(f);
+        };
+        std::vector<std::string> calls;
+        int first = 0, third = 0;
+        bool once = true;
+        first = add([&] {
+            calls.push_back("1");
+            e.RemoveHook(first);
+        });
+        add([&] {
+            calls.push_back("2");
+            if (!once) return;
+            once = false;
+            e.RemoveHook(third);
+            add([&] { calls.push_back("4"); });
+            for (int i = 0; i < 64; ++i) add([] {}); // the list moves
+        });
+        third = add([&] { calls.push_back("3"); });
+        e.RunFrame();
+        EXPECT_EQ(calls, (std::vector<std::string>{"1", "2", "4"}));
+        calls.clear();
+        e.RunFrame();
+        EXPECT_EQ(calls, (std::vector<std::string>{"2", "4"}));
+    }
+}

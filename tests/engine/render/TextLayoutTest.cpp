@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,6 +82,29 @@ TEST(FontTest, OpensFromTheAssetStoresFontAsset) {
     // A different face than the default: the same text measures differently.
     EXPECT_GT(font->LineWidth("Tambrell 12345", 32), 0);
     EXPECT_NE(font->LineWidth("Tambrell 12345", 32), Sans()->LineWidth("Tambrell 12345", 32));
+}
+
+// Pictures drawn from text (badges, labels) place a line by its measured box:
+// the coverage must fill that box, ink where the glyphs are and none around them.
+TEST(FontTest, LineCoverageFillsTheMeasuredBoxWithInkOnlyWhereTheGlyphsAre) {
+    auto font = Sans();
+    EXPECT_TRUE(font->LineCoverage("", 32).Empty());
+    auto dot = font->LineCoverage(".", 32);
+    auto wide = font->LineCoverage("MW", 32);
+    for (auto* c : {&dot, &wide}) {
+        ASSERT_FALSE(c->Empty());
+        EXPECT_EQ(c->Alpha.size(), static_cast<std::size_t>(c->Width) * c->Height);
+        EXPECT_EQ(c->Height, font->LineBoxHeight(32));
+    }
+    EXPECT_EQ(wide.Width, font->LineWidth("MW", 32));
+    auto ink = [](const Font::Coverage& c) {
+        long sum = 0;
+        for (auto a : c.Alpha) sum += a;
+        return sum;
+    };
+    EXPECT_GT(ink(wide), 10 * ink(dot)) << "two capitals cover far more than a full stop";
+    EXPECT_EQ(dot.At(0, 0), 0) << "nothing above the full stop";
+    EXPECT_EQ(*std::max_element(wide.Alpha.begin(), wide.Alpha.end()), 255) << "solid strokes are fully covered";
 }
 
 TEST(TextLayoutTest, NarrowerWidthsMakeMoreLinesAndNoLineRunsPastTheWidth) {

@@ -142,11 +142,11 @@ TEST_F(AutoplayGameTest, TheBotHoldsStillWhileAPopupIsOpen) {
     harness->RunSeconds(5);
     EXPECT_GT(bot->PopupWaitFrames(), 200);
     EXPECT_EQ(power->MainBallObject->GetTransform().Position(), ball);
-    EXPECT_FALSE(power->_finishSetPosition);
+    EXPECT_FALSE(power->IsPositionSet());
     EXPECT_EQ(bot->Shots(), 0);
     EXPECT_TRUE(popup->IsPopupActive()) << "the bot closed the popup";
 
     popup->DeactivatePopup();
     ASSERT_TRUE(harness->RunUntil([&] { return bot->Shots() >= 1; }, 60));
-    EXPECT_TRUE(power->_finishSetPosition);
+    EXPECT_TRUE(power->IsPositionSet());
 }

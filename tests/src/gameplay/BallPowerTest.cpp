@@ -50,7 +50,7 @@ void ReadyToShoot(TableFixture& t, float power) {
     t.Main.Body->SetPosition({2.5f, 1, -12});
     t.Power->FinishSetPositionBall();
     t.Power->FinishSetDirectionBall();
-    t.Power->_launchPower = power;
+    t.Power->SetLaunchPowerForTest(power);
 }
 
 } // namespace
@@ -125,7 +125,7 @@ TEST(Positioning, TheMainBallStaysOnTheStartLineByTouchAndByRemote) {
     }
     t.PointerUp({18, 1, -8});
     t.RunFrames(2); // the frame of the release still reports the ended touch
-    EXPECT_FALSE(t.Power->_isHoldMainBall);
+    EXPECT_FALSE(t.Power->IsHoldingMainBall());
 
     // A fast drag: the press on the ball and the move away from it arrive
     // in one frame; the ball is grabbed where the press began.
@@ -133,7 +133,7 @@ TEST(Positioning, TheMainBallStaysOnTheStartLineByTouchAndByRemote) {
     t.PointerDown({0, 1, -12});
     t.PointerMove({6, 1, -10});
     t.RunFrames(1);
-    EXPECT_TRUE(t.Power->_isHoldMainBall);
+    EXPECT_TRUE(t.Power->IsHoldingMainBall());
     t.PointerMove({-7, 1, -10});
     t.RunFrames(1);
     EXPECT_NEAR(ball.Position().x, -7, 0.05f);
@@ -216,7 +216,7 @@ TEST(Shot, StruckAfterOnePointTwoSecondsThenConstantSpeedForThree) {
     auto& ball = *t.Main.Body;
     t.Power->ShootMainBall();
     double pressed = Now(t);
-    EXPECT_FALSE(t.Power->_readySetPower);
+    EXPECT_FALSE(t.Power->IsPowerSwinging());
     ASSERT_TRUE(t.RunUntil([&] { return Speed(ball) > 0; }, 5));
     EXPECT_NEAR(Now(t) - pressed, 1.2, 0.05);
     EXPECT_TRUE(t.Stage->IsTurnRunning()) << "the stage rules were told of the shot";
@@ -227,7 +227,7 @@ TEST(Shot, StruckAfterOnePointTwoSecondsThenConstantSpeedForThree) {
         ASSERT_NEAR(Speed(ball), 50, 0.5f) << "at " << Now(t) - struck << " s through every bounce";
     }
     t.RunSeconds(0.5);
-    EXPECT_FALSE(t.Power->_isConstant);
+    EXPECT_FALSE(t.Power->IsConstantSpeed());
     EXPECT_LT(Speed(ball), 49.5f) << "ordinary physics after 3 s";
 }
 
@@ -236,15 +236,15 @@ TEST(Shot, ALauncherCatchEndsTheConstantSpeedForTheShot) {
     QuietStage(t);
     ReadyToShoot(t, 50);
     t.Power->ShootMainBall();
-    ASSERT_TRUE(t.RunUntil([&] { return t.Power->_isConstant; }, 5));
+    ASSERT_TRUE(t.RunUntil([&] { return t.Power->IsConstantSpeed(); }, 5));
     t.RunSeconds(0.5);
     t.Main.OnLauncher->SetBallInLauncher();
     t.RunFrames(2);
-    EXPECT_FALSE(t.Power->_isConstant);
+    EXPECT_FALSE(t.Power->IsConstantSpeed());
     t.Main.OnLauncher->SetBallOutLauncher();
     t.Main.Body->SetVelocity({0, 0, 5});
     t.RunFrames(2);
-    EXPECT_FALSE(t.Power->_isConstant) << "not back on for the rest of the shot";
+    EXPECT_FALSE(t.Power->IsConstantSpeed()) << "not back on for the rest of the shot";
     EXPECT_LT(Speed(*t.Main.Body), 6);
 }
 
@@ -253,10 +253,10 @@ TEST(Shot, ANewStageCancelsTheShotAndItsConstantSpeed) {
     QuietStage(t);
     ReadyToShoot(t, 50);
     t.Power->ShootMainBall();
-    ASSERT_TRUE(t.RunUntil([&] { return t.Power->_isConstant; }, 5));
+    ASSERT_TRUE(t.RunUntil([&] { return t.Power->IsConstantSpeed(); }, 5));
     t.RunSeconds(1);
     t.Power->SetDefaultLocation(false);
-    EXPECT_FALSE(t.Power->_finishSetPosition);
+    EXPECT_FALSE(t.Power->IsPositionSet());
     auto& ball = *t.Main.Body;
     EXPECT_NEAR(ball.Position().x, 0, 1e-4) << "back on its start spot";
     EXPECT_NEAR(ball.Position().z, -12, 1e-4);
@@ -275,9 +275,9 @@ TEST(Shot, MenuModeIgnoresTheLaunchButtonAndTheRemote) {
     t.Power->SetController(0);
     t.Power->SetController(2);
     t.RunSeconds(2);
-    EXPECT_TRUE(t.Power->_readySetPower) << "still waiting for the press";
+    EXPECT_TRUE(t.Power->IsPowerSwinging()) << "still waiting for the press";
     EXPECT_EQ(Speed(*t.Main.Body), 0);
     t.Screen->checkmenu = false;
     t.Power->SetController(0);
-    EXPECT_FALSE(t.Power->_readySetPower);
+    EXPECT_FALSE(t.Power->IsPowerSwinging());
 }

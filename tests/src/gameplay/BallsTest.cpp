@@ -33,8 +33,15 @@ protected:
         table = std::make_unique<TableFixture>(options);
     }
 
+    /// Through the stage's own controls: the pause (0), normal speed (1) or
+    /// fast forward (6), the engine at that speed at once (the stage eases
+    /// towards it otherwise).
     void SetScale(double scale) {
-        table->Stage->_timeScaleNow = static_cast<float>(scale);
+        if (scale == 0) {
+            table->Stage->SetPauseGame(true);
+            return;
+        }
+        table->Stage->SetFastGame(scale > 1);
         table->Engine().GetTime().SetTimeScale(scale);
     }
     double Now() const { return table->Engine().GetTime().GameTime(); }
@@ -44,7 +51,7 @@ protected:
     static const std::shared_ptr<engine::Material>& Body(const TableBall& b) {
         return b.Settings->currentRenderer->SharedMaterial;
     }
-    static float Friction(const TableBall& b) { return b.Settings->_thisCollider->Material().DynamicFriction; }
+    static float Friction(const TableBall& b) { return b.Collider->Material().DynamicFriction; }
 
     std::unique_ptr<TableFixture> table;
 };
@@ -104,7 +111,7 @@ TEST_F(BallsTest, FireTakesOverAFrozenBallAndTheIceRoutineNeverResetsIt) {
     RunTo(start, 2);
     ball.Settings->SetBallToFire(); // a fire launcher's throw
     EXPECT_EQ(ball.Settings->GetEffectBall(), Effect::Fire);
-    EXPECT_EQ(ball.Settings->_thisCollider->Material().DynamicFriction,
+    EXPECT_EQ(ball.Collider->Material().DynamicFriction,
               ball.Settings->PhysicDefaultBall.DynamicFriction);
     RunTo(start, 8);
     EXPECT_EQ(ball.Settings->GetEffectBall(), Effect::Fire);

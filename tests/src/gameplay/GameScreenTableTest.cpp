@@ -38,7 +38,7 @@ TEST(GameScreenTable, AfterSignInThePlayersStageIsInPlay) {
     EXPECT_EQ(GameScreen::Current(), t.Screen);
     EXPECT_FALSE(t.Screen->checkmenu);
     EXPECT_FALSE(t.Scores->Score.empty()) << "the score table was read";
-    EXPECT_EQ(t.Stage->_stageNow, t.User().CurrentStage);
+    EXPECT_EQ(t.Stage->StageNow(), t.User().CurrentStage);
     EXPECT_EQ(t.Stage->MainGameUI.StageText->text, "STAGE 1");
     EXPECT_GT(t.Stage->Stage.MaxScore, 0);
     EXPECT_TRUE(t.Stage->BallPower->ButtonMainGame.SetPositionButton->ActiveSelf()) << "play mode: positioning shown";
@@ -51,7 +51,7 @@ TEST(GameScreenTable, TheNextStageIsPlacedAlongItsStartLine) {
     ASSERT_FALSE(t.Power->LinePosition->ActiveSelf());
     t.Screen->NextStage();
     EXPECT_TRUE(t.Power->LinePosition->ActiveSelf()) << "the new stage is placed along its start line";
-    EXPECT_FALSE(t.Power->_finishSetPosition);
+    EXPECT_FALSE(t.Power->IsPositionSet());
     EXPECT_FALSE(t.Screen->checkmenu);
 }
 
@@ -59,7 +59,7 @@ TEST(GameScreenTable, LauncherPointsAreAddedWithoutAFloatingLabel) {
     TableFixture t;
     t.Stage->SetStageSettings(3, 100000, 1, 0, 0, 0, 0, 0, 0, 0, 1);
     std::size_t handedBefore = t.ScorePool->GetAllUsedObjects().size();
-    float score = t.Stage->_scoreNow;
+    float score = t.Stage->ScoreNow();
     struct Case {
         BouncyBallSkin ball;
         LauncherSkin launcher;
@@ -71,7 +71,7 @@ TEST(GameScreenTable, LauncherPointsAreAddedWithoutAFloatingLabel) {
         ASSERT_GT(expected, 0);
         t.Screen->AddScoreFromLauncher(c.ball, c.launcher);
         score += static_cast<float>(expected);
-        EXPECT_EQ(t.Stage->_scoreNow, score) << static_cast<int>(c.launcher);
+        EXPECT_EQ(t.Stage->ScoreNow(), score) << static_cast<int>(c.launcher);
         EXPECT_EQ(t.ScorePool->GetAllUsedObjects().size(), handedBefore) << "the label went straight back";
     }
 }

@@ -110,7 +110,7 @@ protected:
 
     static int LayerOf(const TableBall& ball) { return ball.Object->GetComponent<engine::Collider>()->Layer(); }
 
-    float Score() const { return table->Stage->_scoreNow; }
+    float Score() const { return table->Stage->ScoreNow(); }
 
     static std::vector<std::string> OneShots() {
         std::vector<std::string> out;
@@ -147,7 +147,7 @@ TEST_F(LaunchersTest, EachKindHoldsForItsTimeInGameTimeAndThrowsAlongTheArrow) {
             TableBall& ball = table->Bouncy[0];
             Park(ball, {0, 1, 6});
             ball.Settings->SetBallSkin(Skin::Bronze);
-            table->Stage->_timeScaleNow = static_cast<float>(scale);
+            table->Stage->SetFastGame(scale > 1);
             table->Engine().GetTime().SetTimeScale(scale);
             table->RunFrames(1);
             float before = Score();

@@ -76,7 +76,7 @@ protected:
         engine::AudioDevice::Recorder().Clear();
     }
 
-    float Score() const { return table->Stage->_scoreNow; }
+    float Score() const { return table->Stage->ScoreNow(); }
 
     static engine::Collider* ColliderOf(engine::SceneObject& o) { return o.GetComponent<engine::Collider>(); }
 

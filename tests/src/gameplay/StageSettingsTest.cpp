@@ -56,7 +56,7 @@ double Scale(TableFixture& t) { return t.Engine().GetTime().TimeScale(); }
 void Shoot(TableFixture& t, float power = 5) {
     t.Power->FinishSetPositionBall();
     t.Power->FinishSetDirectionBall();
-    t.Power->_launchPower = power;
+    t.Power->SetLaunchPowerForTest(power);
     t.Power->ShootMainBall();
 }
 
@@ -90,8 +90,8 @@ TEST(StageSetUp, WrapsPastEveryHundredAndRaisesTheTarget) {
         EXPECT_EQ(t.Stage->Stage.BallSettings[0].count, row.Metal) << c.stage;
         EXPECT_EQ(t.Stage->Stage.LauncherSetting[2].count, row.Ice) << c.stage;
         EXPECT_EQ(t.Stage->MainGameUI.StageText->text, "STAGE " + std::to_string(c.stage));
-        EXPECT_EQ(t.Stage->_turnNow, 1);
-        EXPECT_EQ(t.Stage->_scoreNow, 0);
+        EXPECT_EQ(t.Stage->TurnNow(), 1);
+        EXPECT_EQ(t.Stage->ScoreNow(), 0);
         EXPECT_EQ(log.Count(engine::LogLevel::Info, "NAIK"), c.wraps) << c.stage;
     }
     // The compounding with truncation, on a round target.
@@ -108,7 +108,7 @@ TEST(StageSetUp, AStageNumberBelowOneIsRefusedByName) {
     engine::LogCapture log;
     t.Stage->SetStage(0, false);
     EXPECT_TRUE(log.Contains("stage 0 cannot be set up")) << "the error names the stage";
-    EXPECT_EQ(t.Stage->_stageNow, 5) << "the stage in play is kept";
+    EXPECT_EQ(t.Stage->StageNow(), 5) << "the stage in play is kept";
 }
 
 TEST(StageSetUp, TiersGoInListOrderAndSurplusBallsRepeatTheLast) {
@@ -139,7 +139,7 @@ TEST(StageSetUp, TiersGoInListOrderAndSurplusBallsRepeatTheLast) {
 
 TEST(StageHud, ScoreTurnAndBarFollowThePlay) {
     TableFixture t(NoScreen());
-    t.Stage->_stageNow = 7;
+    t.Stage->SetStage(7, false);
     t.Stage->SetStageSettings(3, 1000, 1, 0, 0, 0, 0, 1, 0, 0, 2);
     auto& ui = t.Stage->MainGameUI;
     EXPECT_EQ(ui.ScoreText->text, "0 / 1000");
@@ -165,11 +165,11 @@ TEST(StageDollars, HitsTimesTierValueRaisedPerWrap) {
     auto& gold = t.Bouncy[0];
     gold.Settings->SetBallSkin(Skin::Gold);
     t.Stage->ResetDollar();
-    gold.Score->_totalCollision = 12;
+    gold.Score->SetTotalCollisionForTest(12);
     t.Stage->CheckAfter100lvl = 1;
     EXPECT_EQ(t.Stage->GetDollar(), 108);
     t.Bouncy[1].Settings->SetBallSkin(Skin::Metal);
-    t.Bouncy[1].Score->_totalCollision = 3;
+    t.Bouncy[1].Score->SetTotalCollisionForTest(3);
     t.Stage->CheckAfter100lvl = 0;
     EXPECT_EQ(t.Stage->GetDollar(), 12 * 4 + 3 * 1);
     t.Stage->ResetDollar();
@@ -205,7 +205,7 @@ TEST(StageRest, BallsAtRestOffTheLaunchersEndTheWait) {
         EXPECT_EQ(t.Stage->CheckAllBallIsFinish(), c.finished) << c.what;
         if (c.held) {
             EXPECT_EQ(Scale(t), 1) << "a held ball brings normal speed back at once";
-            EXPECT_EQ(t.Stage->_timeScaleNow, 1);
+            EXPECT_EQ(t.Stage->TimeScaleNow(), 1);
         }
         if (c.finished) EXPECT_TRUE(ball.Body->IsSleeping()) << c.what;
         launcher.onLaunch = false;
@@ -253,7 +253,7 @@ TEST(StageTime, PauseDuringFastForwardRestoresTargetAndScale) {
 
     t.Stage->SetPauseGame(false);
     EXPECT_FLOAT_EQ(static_cast<float>(Scale(t)), static_cast<float>(reached));
-    EXPECT_EQ(t.Stage->_timeScaleNow, 6);
+    EXPECT_EQ(t.Stage->TimeScaleNow(), 6);
     t.RunFrames(200);
     EXPECT_EQ(Scale(t), 6);
 
@@ -262,7 +262,7 @@ TEST(StageTime, PauseDuringFastForwardRestoresTargetAndScale) {
     EXPECT_FALSE(t.Stage->FastFowardButton->ActiveSelf());
     EXPECT_TRUE(t.Stage->CheckTimeScale());
 
-    t.Stage->_isOver = true;
+    t.Stage->SetOverForTest(true);
     t.Stage->SetPauseGame(true);
     EXPECT_EQ(Scale(t), 1) << "no pause once the stage is over";
 }
@@ -286,8 +286,8 @@ TEST(StageTurnCycle, ThreeShotsBelowTheTargetLoseAndARevivePlaysTwoMore) {
     t.Stage->SetStageSettings(3, 1000000, 3, 0, 0, 0, 0, 0, 0, 0, 1);
     t.RunFrames(2);
     auto playShot = [&](int shot) {
-        EXPECT_EQ(t.Stage->_turnNow, shot);
-        EXPECT_FALSE(t.Stage->_isOver) << "shot " << shot;
+        EXPECT_EQ(t.Stage->TurnNow(), shot);
+        EXPECT_FALSE(t.Stage->IsOver()) << "shot " << shot;
         Shoot(t);
         ASSERT_TRUE(t.RunUntil([&] { return t.Stage->IsTurnRunning(); }, 5));
         ASSERT_TRUE(t.RunUntil([&] { return !t.Stage->IsTurnRunning(); }, 120)) << "shot " << shot;
@@ -295,20 +295,20 @@ TEST(StageTurnCycle, ThreeShotsBelowTheTargetLoseAndARevivePlaysTwoMore) {
     };
     engine::LogCapture log;
     for (int shot = 1; shot <= 3; ++shot) playShot(shot);
-    EXPECT_TRUE(t.Stage->_isOver);
-    EXPECT_EQ(t.Stage->_turnNow, 3);
+    EXPECT_TRUE(t.Stage->IsOver());
+    EXPECT_EQ(t.Stage->TurnNow(), 3);
     EXPECT_EQ(log.Count(engine::LogLevel::Info, "KALAH"), 1);
 
     t.Stage->ReviveBall();
-    EXPECT_FALSE(t.Stage->_isOver);
+    EXPECT_FALSE(t.Stage->IsOver());
     EXPECT_EQ(t.Stage->Stage.MaxTurn, 5);
-    EXPECT_EQ(t.Stage->_turnNow, 4);
+    EXPECT_EQ(t.Stage->TurnNow(), 4);
     EXPECT_EQ(t.Stage->TurnInfoText->text, "TURN 4 / 5");
-    EXPECT_TRUE(t.Power->_finishSetPosition) << "the player aims again at once";
+    EXPECT_TRUE(t.Power->IsPositionSet()) << "the player aims again at once";
     playShot(4);
-    EXPECT_FALSE(t.Stage->_isOver);
+    EXPECT_FALSE(t.Stage->IsOver());
     playShot(5);
-    EXPECT_TRUE(t.Stage->_isOver);
+    EXPECT_TRUE(t.Stage->IsOver());
     EXPECT_EQ(log.Count(engine::LogLevel::Info, "KALAH"), 2);
 }
 
@@ -320,13 +320,13 @@ TEST(StageTurnCycle, AScoreReachedDuringTheShotWinsAtItsEndWithTheWholeScore) {
     ASSERT_TRUE(t.RunUntil([&] { return t.Stage->IsTurnRunning(); }, 5));
     t.Stage->AddScore(5000);
     t.RunSeconds(1);
-    EXPECT_FALSE(t.Stage->_isOver) << "never decided in the middle of a shot";
+    EXPECT_FALSE(t.Stage->IsOver()) << "never decided in the middle of a shot";
     engine::LogCapture log;
     ASSERT_TRUE(t.RunUntil([&] { return !t.Stage->IsTurnRunning(); }, 120));
-    EXPECT_TRUE(t.Stage->_isOver);
+    EXPECT_TRUE(t.Stage->IsOver());
     EXPECT_EQ(t.Screen->StagesWon(), 1);
     EXPECT_TRUE(log.Contains("MENANG"));
-    int score = static_cast<int>(t.Stage->_scoreNow);
+    int score = static_cast<int>(t.Stage->ScoreNow());
     EXPECT_GE(score, 5000);
     EXPECT_TRUE(log.Contains("stage 1 won, score " + std::to_string(score) + ", dollars"));
     EXPECT_GE(t.User().UserTotalDollar, before);
@@ -397,8 +397,8 @@ TEST(StageSafety, ATurnThatNeverComesToRestEndsAfterTheSafetyTime) {
     EXPECT_GE(Now(t) - strike, 6 + StageSettings::REST_SAFETY_SECONDS - 0.1);
     EXPECT_TRUE(log.Contains("did not come to rest"));
     ASSERT_TRUE(t.RunUntil([&] { return !t.Stage->IsTurnRunning(); }, 10));
-    EXPECT_EQ(t.Stage->_turnNow, 2) << "the turn ended as if at rest";
-    EXPECT_TRUE(t.Power->_finishSetPosition);
+    EXPECT_EQ(t.Stage->TurnNow(), 2) << "the turn ended as if at rest";
+    EXPECT_TRUE(t.Power->IsPositionSet());
 }
 
 TEST(StageSafety, ComponentsWithoutTheirScenePiecesWarnOncePerPieceAndCarryOn) {

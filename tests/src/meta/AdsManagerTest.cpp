@@ -120,9 +120,11 @@ TEST_F(AdsManagerTest, ConsentReachesTheBackEndAsTwoRecords) {
     // Sign-in initialised the back end and passed the consent answer on.
     EXPECT_EQ(h.Ads().Initializations, 1);
     EXPECT_EQ(h.Ads().GameId, Const::ADS_GAME_ID);
+    using Record = std::tuple<std::string, std::string, std::string>;
+    ASSERT_FALSE(h.Ads().MetaData.empty()) << "the sign-in's consent step reached ads";
+    EXPECT_EQ(std::get<0>(h.Ads().MetaData.front()), "gdpr");
     h.Ads().MetaData.clear();
     Ads().SetConsent(false);
-    using Record = std::tuple<std::string, std::string, std::string>;
     EXPECT_EQ(h.Ads().MetaData, (std::vector<Record>{{"gdpr", "consent", "False"}, {"privacy", "consent", "False"}}));
 }
 

@@ -8,7 +8,7 @@
 #include "data/UserData.h"
 #include "engine/storage/DataFolderLock.h"
 #include "engine/storage/SettingsFile.h"
-#include "server/Encryption.h"
+#include "crypto/Encryption.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/net/ScriptedHttpClient.h"
 #include "engine/storage/SettingsStore.h"
-#include "server/Encryption.h"
+#include "crypto/Encryption.h"
 #include "server/RequestManager.h"
 
 #include "DecipheredLog.h"

@@ -1,6 +1,6 @@
-#include "server/Rijndael.h"
+#include "crypto/Rijndael.h"
 
-#include "server/CipherError.h"
+#include "crypto/CipherError.h"
 
 #include <openssl/crypto.h>
 

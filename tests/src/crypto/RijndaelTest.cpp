@@ -2,8 +2,8 @@
 // its CBC/PKCS7 layer against malformed cipher texts.
 
 #include "core/Helper.h"
-#include "server/CipherError.h"
-#include "server/Rijndael.h"
+#include "crypto/CipherError.h"
+#include "crypto/Rijndael.h"
 
 #include <gtest/gtest.h>
 

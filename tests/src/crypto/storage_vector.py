@@ -8,7 +8,7 @@ standard library. The block cipher is first checked against the same published
 known-answer vectors the C++ test uses, so the record below is the product of
 independently verified pieces, not of the code under test.
 
-Run: python3 tests/src/server/storage_vector.py
+Run: python3 tests/src/crypto/storage_vector.py
 """
 import base64
 import hashlib

@@ -4,9 +4,9 @@
 #include "core/Const.h"
 #include "core/Helper.h"
 #include "engine/core/Log.h"
-#include "server/CipherError.h"
-#include "server/Encryption.h"
-#include "server/Rijndael.h"
+#include "crypto/CipherError.h"
+#include "crypto/Encryption.h"
+#include "crypto/Rijndael.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -91,7 +91,7 @@ TEST(EncryptionKeyTest, DerivationMatchesRfc6070) {
 
 // --- storage cipher ----------------------------------------------------------------
 
-// A record derived outside this code base by tests/src/server/storage_vector.py:
+// A record derived outside this code base by tests/src/crypto/storage_vector.py:
 // PBKDF2 from Python's hashlib and a plain byte-wise Rijndael written from the
 // cipher's definition, itself checked there against the published known
 // answers. Matching it proves the layout salt | iv | cipher text, the key
