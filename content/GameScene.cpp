@@ -28,9 +28,6 @@ void BuildGame(engine::Scene& scene) {
     table::BuildShot(scene, parts);
     table::BuildHud(scene, parts);
     table::BuildMenus(scene, parts);
-    // A start stage asked for on the command line goes over the player's
-    // record as soon as the sign-in has loaded it.
-    parts.Screen->AfterLocalData = DevFlags::ApplyStartStage;
     if (DevFlags::DevPanels()) table::BuildDevPanels(scene, parts, *parts.Screen);
 }
 

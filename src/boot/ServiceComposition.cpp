@@ -11,10 +11,11 @@
 #include "data/DataSelf.h"
 #include "data/DataStatic.h"
 #include "data/PlayerPrefManager.h"
+#include "devtools/DevFlags.h"
 #include "engine/core/Engine.h"
+#include "meta/AdsManager.h"
 #include "popups/PopupInfo.h"
 #include "popups/PopupManager.h"
-#include "meta/AdsManager.h"
 #include "server/LoginManager.h"
 #include "server/RequestManager.h"
 #include "tutorial/TutorialManager.h"
@@ -46,6 +47,18 @@ void Manager::OnAwake() {
         if (!init) return std::nullopt;
         return init->GetAudioType(sound);
     });
+    // The sign-in's ads step: the service starts, and takes the consent, from
+    // the sign-in; the sequence itself knows no ads.
+    Login->SetAdsStep(
+        [ads = engine::Ref<AdsManager>(Ads)] {
+            if (ads) ads->Initialize();
+        },
+        [ads = engine::Ref<AdsManager>(Ads)](bool isConsent) {
+            if (ads) ads->SetConsent(isConsent);
+        });
+    // A start stage asked for on the command line goes over the player's
+    // record as soon as the sign-in has loaded it.
+    Login->SetAfterLocalData(DevFlags::ApplyStartStage);
     Request->SetLoginSequenceQuery([login = engine::Ref<LoginManager>(Login)] { return login && login->IsLoginSequence(); });
 }
 

@@ -16,7 +16,6 @@
 #include "gameplay/CameraFeedback.h"
 #include "gameplay/Scoring.h"
 #include "gameplay/StageSettings.h"
-#include "meta/AdsManager.h"
 #include "meta/BonusPrizeSettings.h"
 #include "meta/InventoryUI.h"
 #include "meta/SlotMachineManager.h"
@@ -92,17 +91,6 @@ void GameScreen::OnStart() {
     SetShown(MainGameUI, false);
     SetShown(GameWorld, false);
     auto* login = Manager::GetInstance()->Login;
-    // The sign-in's ads step: the service starts, and takes the consent, from
-    // the sign-in; the sequence itself knows no ads. The hooks outlive this
-    // screen, so they look the service up when they run.
-    login->SetAdsStep(
-        [] {
-            if (auto* m = Manager::GetInstance(); m && m->Ads) m->Ads->Initialize();
-        },
-        [](bool isConsent) {
-            if (auto* m = Manager::GetInstance(); m && m->Ads) m->Ads->SetConsent(isConsent);
-        });
-    login->SetAfterLocalData(AfterLocalData);
     engine::Ref<GameScreen> self(this);
     login->DoLoginSequence([self] {
         if (!self) return;

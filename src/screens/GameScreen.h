@@ -70,10 +70,6 @@ public:
     engine::Ref<tambrell::ScoreList> ScoreList;
     /// The menu's "STAGE n" line.
     engine::Ref<engine::Label> MenuStageText;
-    /// What the run lays over the player's record once the sign-in has
-    /// loaded it (the development start stage); given to the sign-in's hook,
-    /// which keeps it past this screen, so it must not refer to the screen.
-    std::function<void()> AfterLocalData;
 
     /// The table stands in menu mode (shots ignored).
     bool checkmenu = false;
