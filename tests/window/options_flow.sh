@@ -9,10 +9,8 @@ set -euo pipefail
 game=$1
 save=$2
 work=$3
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
-  echo "no X display or no xdotool: skipped"
-  exit 77
-fi
+. "$(dirname "$0")/keys.sh"
+skip_without_x
 rm -rf "$work"
 mkdir -p "$work"
 # A data folder whose first-start questions are answered: a short headless run.
@@ -21,20 +19,10 @@ mkdir -p "$work"
 "$game" --data-dir "$work/data" --seconds 90 >"$work/game.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
-window=""
-for _ in $(seq 1 100); do
-  window=$(xdotool search --pid "$pid" --name Tambrell 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "no game window"; exit 1; }
-for _ in $(seq 1 150); do
-  grep -q "GameScreen started" "$work/game.log" && break
-  sleep 0.2
-done
+find_game_window "$pid"
+wait_for_log "$work/game.log" "GameScreen started" || true
 sleep 2.5
 
-key() { xdotool key --window "$window" "$1"; sleep "$2"; }
 key Down 0.4     # the menu's row: Inventory
 key Right 0.4    # Options
 key Return 1.0   # the panel, its focus on the music slider
@@ -49,15 +37,7 @@ key Escape 1.0   # the quit question
 key Left 0.4
 key Return 0
 
-for _ in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "the game did not quit: a key step did not work"
-  tail -20 "$work/game.log"
-  exit 1
-fi
+wait_for_quit "$pid" "$work/game.log"
 trap - EXIT
 wait "$pid" || { echo "the game failed"; tail -20 "$work/game.log"; exit 1; }
 

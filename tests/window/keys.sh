@@ -1,0 +1,61 @@
+# Key helpers for the window tests that play the real game with real key
+# events through the X server (xdotool). Sourced, not run:
+#   . "$(dirname "$0")/keys.sh"
+#   skip_without_x                     # exit 77 (skipped) with no display or no xdotool
+#   find_game_window PID               # sets $window to the game's window
+#   wait_for_log FILE TEXT [SECONDS]   # until FILE holds TEXT; false after SECONDS (30)
+#   key KEY [PAUSE]                    # one key to the game's window, then PAUSE seconds (0.4)
+#   keys PAUSE KEY...                  # several keys, PAUSE seconds after each
+#   wait_for_quit PID LOG              # until the game has quit by itself; fails (with LOG's tail) after 10 s
+
+skip_without_x() {
+  if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
+    echo "no X display or no xdotool: skipped"
+    exit 77
+  fi
+}
+
+find_game_window() {
+  window=""
+  for _ in $(seq 1 100); do
+    window=$(xdotool search --pid "$1" --name Tambrell 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && return 0
+    sleep 0.2
+  done
+  echo "no game window"
+  return 1
+}
+
+wait_for_log() {
+  local tries=$(( ${3:-30} * 5 ))
+  for _ in $(seq 1 "$tries"); do
+    grep -q -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Other windows may open on the same display meanwhile, and an unfocused
+# game stands still: the game's window takes the keyboard focus for every key.
+key() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 0.15
+  xdotool key --window "$window" "$1"
+  sleep "${2:-0.4}"
+}
+
+keys() {
+  local pause=$1
+  shift
+  for k in "$@"; do key "$k" "$pause"; done
+}
+
+wait_for_quit() {
+  for _ in $(seq 1 50); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.2
+  done
+  echo "the game did not quit: a key step did not work"
+  tail -20 "$2"
+  return 1
+}
