@@ -288,8 +288,11 @@ nlohmann::json GameRun::Report() const {
     auto popups = nlohmann::json::array();
     for (auto* popup : PopupBase::PopupStack()) popups.push_back(popup->Owner().Name());
     r["popups"] = popups;
-    // The wardrobe: items owned, and what each kind of item wears.
-    auto* self = DataSelf::GetInstance();
+    // The wardrobe: items owned, and what each kind of item wears. Found in
+    // the scene, not through the service: after the player quits from the
+    // menu the services no longer hand themselves out, and the record is
+    // still there to report.
+    auto* self = _engine->FindComponent<DataSelf>();
     const UserData* user = self ? self->User() : nullptr;
     r["itemsOwned"] = user ? GachaPrize::CountOwned(*user) : 0;
     auto used = nlohmann::json::object();

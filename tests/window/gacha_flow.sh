@@ -32,7 +32,9 @@ json.dump(user, open(path, "w"), indent=1)
 PY
 "$save" put User --data-dir "$work/data" <"$work/user-before.json" >"$work/put.log" 2>&1
 
-"$game" --data-dir "$work/data" --report "$work/report.json" --seconds 280 >"$work/game.log" 2>&1 &
+# Debug lines: a player's run stops writing anything below a warning once
+# signed in, and the prizes are read from the log.
+"$game" --data-dir "$work/data" --report "$work/report.json" --seconds 280 --log-level debug >"$work/game.log" 2>&1 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 find_game_window "$pid"
@@ -73,7 +75,7 @@ spins=$(grep -c "gacha: prize" "$work/game.log")
 
 "$save" show User --data-dir "$work/data" >"$work/user-after.json"
 # A second start reads what the first one stored.
-"$game" --headless --seconds 4 --data-dir "$work/data" --report "$work/report-again.json" >"$work/again.log" 2>&1
+"$game" --headless --seconds 12 --data-dir "$work/data" --report "$work/report-again.json" >"$work/again.log" 2>&1
 python3 - "$work" "$SPINS" "$PRICE" <<'PY'
 import json, re, sys
 work, spins, price = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
