@@ -139,7 +139,8 @@ SlotMachineManager& BuildGachaPanel(engine::SceneObject& rootObject, const Gacha
     auto body = root.Panel("Machine");
     body.Fixed({0.5f, 0.52f}, {620, windowHeight + 300}).Color(palette::Deep).Rounded(0.1f).Raycast(false);
     body.Panel("Crown").Fixed({0.5f, 1}, {420, 90}, {0, -10}).Color(palette::Ball).Rounded(0.5f).Raycast(false);
-    meta_ui::Caption(body, "Price", "Gacha/Price", {0.1f, 0.9f}, {0.9f, 0.98f}, 0.022f, palette::Cream);
+    // Under the crown, above the window.
+    meta_ui::Caption(body, "Price", "Gacha/Price", {0.1f, 0.87f}, {0.9f, 0.94f}, 0.022f, palette::Cream);
     auto window = body.Panel("Window");
     window.Fixed({0.5f, 0.5f}, {FACE + 80, windowHeight}).Color(palette::Cream).Rounded(0.08f).Raycast(false);
     auto& clip = window.Object().AddComponent<engine::ScrollView>();
@@ -224,10 +225,12 @@ SlotMachineManager& BuildGachaPanel(engine::SceneObject& rootObject, const Gacha
     shown.Owner().GetComponent<engine::RectTransform>()->AnchorMax = prizeAt;
     auto newGroup = prizePanel.Node("NewItem");
     meta_ui::Caption(newGroup, "Text", "Gacha/NewItem", {0.06f, 0.86f}, {0.94f, 0.97f}, 0.042f, palette::Ball);
+    // Its tier named under it (set with the prize).
+    auto* tierName = meta_ui::Caption(newGroup, "Tier", "", {0.1f, 0.25f}, {0.9f, 0.34f}, 0.034f, palette::Deep);
     auto ownedGroup = prizePanel.Node("OwnedItem");
     meta_ui::Caption(ownedGroup, "Text", "Gacha/OwnedItem", {0.06f, 0.86f}, {0.94f, 0.97f}, 0.03f, palette::Deep);
     auto amount = ownedGroup.Text("Dollar", "");
-    amount.Anchors({0.2f, 0.2f}, {0.8f, 0.3f}).LineHeight(0.05f).Color(palette::Felt);
+    amount.Anchors({0.2f, 0.23f}, {0.8f, 0.35f}).LineHeight(0.05f).Color(palette::Felt);
     amount.GetLabel()->font = DisplayFont();
     ownedGroup.Object().SetActive(false);
     engine::Ref<PopupGacha> prizeRef(&prize);
@@ -241,6 +244,7 @@ SlotMachineManager& BuildGachaPanel(engine::SceneObject& rootObject, const Gacha
     prize.SlotMachineItem = RefTo(&shown);
     prize.SlotMachine = RefTo(&machine);
     prize.TextDollar = RefTo(amount.GetLabel());
+    prize.TierText = RefTo(tierName);
     prize.CloseButton = RefTo(ok.Button);
     prize.ButtonList = {prize.CloseButton};
     machine.PopupGacha = RefTo(&prize);

@@ -55,8 +55,8 @@ void AddOpening(engine::AnimationClip& clip, bool newItem) {
 }
 
 /// A new item: the panel opens, the item springs out of nothing past its
-/// size and settles, the glow swells, the ring bursts, the sparkles pop and
-/// the title stamps down.
+/// size and settles, the glow swells, the ring bursts, the sparkles pop, the
+/// title stamps down and the tier's name pops up under the item.
 Clip ItemReveal() {
     auto clip = std::make_shared<engine::AnimationClip>("ItemReveal");
     AddOpening(*clip, true);
@@ -71,6 +71,8 @@ Clip ItemReveal() {
     }
     clip->Add("Content/NewItem/Text", P::LocalScale, EasedKeys(0.3f, 0.56f, Vec3(1.9f), Vec3(1), Ease::OutBack, 8))
         .Add("Content/NewItem/Text", P::Alpha, {{0.3f, 0.0f}, {0.42f, 1.0f}});
+    clip->Add("Content/NewItem/Tier", P::LocalScale, EasedKeys(0.5f, 0.78f, Vec3(0.5f), Vec3(1), Ease::OutBack, 6))
+        .Add("Content/NewItem/Tier", P::Alpha, {{0.5f, 0.0f}, {0.62f, 1.0f}});
     clip->SetLength(REVEAL_SECONDS);
     return clip;
 }

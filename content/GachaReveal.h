@@ -7,7 +7,8 @@
 //   "showItem"    ShowItem (the panel's opening), then RevealItem: the item
 //                 springs out of nothing past its size and settles, the glow
 //                 swells, the ring bursts, the sparkles pop one after the
-//                 other and the "new item" title stamps down; then ItemIdle
+//                 other, the "new item" title stamps down and the tier is
+//                 named under the item; then ItemIdle
 //                 (the glow breathes, the sparkles twinkle) until closed
 //   "showDollar"  ShowDollar, then RevealDollar: the item drops in and
 //                 wobbles (already owned) and the compensation springs up
@@ -21,7 +22,7 @@
 
 // Paths it animates under the popup's root: Overlay, Content, and under
 // Content: Face, Glow, Ring, Sparkles/Sparkle<i>, NewItem, NewItem/Text,
-// OwnedItem, OwnedItem/Text, OwnedItem/Dollar.
+// NewItem/Tier, OwnedItem, OwnedItem/Text, OwnedItem/Dollar.
 
 #include "engine/math/Math.h"
 #include "engine/ui/UiBuilder.h"

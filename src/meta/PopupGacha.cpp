@@ -9,6 +9,7 @@
 #include "meta/SlotMachine.h"
 #include "meta/SlotMachineItem.h"
 #include "meta/SlotMachineManager.h"
+#include "ui/TranslatedText.h"
 
 #include <string>
 
@@ -35,6 +36,7 @@ void PopupGacha::Show(ItemId itemid, ItemTier itemtier) {
     else
         engine::Log::Info("gacha: prize {} ({}), new", Enum::Name(itemid), Enum::Name(itemtier));
     if (auto* text = TextDollar.Get()) text->text = std::to_string(GachaPrize::Compensation(itemtier));
+    if (auto* tier = TierText.Get()) tier->SetKey("Tier/" + std::string(Enum::Name(itemtier)));
     if (auto* audio = AudioManager::Existing())
         audio->PlayOneShot(_isPurchased ? Enum::Sound::GetOwnedItem : Enum::Sound::GetNewItem);
     SetOnlyTrigger(_isPurchased ? "showDollar" : "showItem");

@@ -17,6 +17,7 @@ namespace tambrell {
 
 class SlotMachine;
 class SlotMachineItem;
+class TranslatedText;
 
 class PopupGacha : public PopupBase {
 public:
@@ -24,6 +25,8 @@ public:
     engine::Ref<tambrell::SlotMachineItem> SlotMachineItem;
     engine::Ref<tambrell::SlotMachine> SlotMachine;
     engine::Ref<engine::Label> TextDollar;
+    /// The prize's tier, named under a new item.
+    engine::Ref<TranslatedText> TierText;
 
     /// Awards the prize and opens the popup.
     void Show(ItemId itemid, ItemTier itemtier);
