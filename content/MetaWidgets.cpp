@@ -33,14 +33,7 @@ engine::Color Brighter(engine::Color c, float k) {
 
 TranslatedText* Caption(engine::ui::UiBuilder parent, const std::string& name, const std::string& key, Vec2 min,
                         Vec2 max, float lineHeight, engine::Color color) {
-    auto label = parent.Text(name, "");
-    label.Anchors(min, max).LineHeight(lineHeight).Color(color);
-    auto* text = label.GetLabel();
-    text->font = DisplayFont();
-    text->bestFit = true;
-    auto& translated = label.Object().AddComponent<TranslatedText>();
-    translated.Key = key;
-    return &translated;
+    return popup_kit::Text(parent, name, key, min, max, lineHeight, color);
 }
 
 PushButton MakeButton(engine::ui::UiBuilder parent, const std::string& name, const std::string& key,

@@ -63,13 +63,7 @@ for spin in $(seq 1 "$SPINS"); do
   key Return 1.2 # its Ok: the machine idles again, the focus back on the spin button
 done
 key Escape 1.0   # idle: back to the menu
-key Escape 1.0   # the quit question
-key Left 0.4
-key Return 0
-
-wait_for_quit "$pid" "$work/game.log"
-trap - EXIT
-wait "$pid" || { echo "the game failed"; tail -20 "$work/game.log"; exit 1; }
+quit_from_menu "$pid" "$work/game.log"
 spins=$(grep -c "gacha: prize" "$work/game.log")
 [ "$spins" -eq "$SPINS" ] || { echo "$spins prizes for $SPINS spins"; exit 1; }
 

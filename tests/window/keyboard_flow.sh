@@ -46,15 +46,7 @@ key Down 1       # its Main Menu button
 key Return 2     # the question over it
 key Left 1       # its Yes (the question's buttons are reversed)
 key Return 3     # back on the menu
-key Escape 2     # the quit question
-key Left 1
-key Return 0
-
-wait_for_quit "$pid" "$work/game.log"
-trap - EXIT
-wait "$pid"
-code=$?
-[ "$code" -eq 0 ] || { echo "exit code $code"; exit 1; }
+quit_from_menu "$pid" "$work/game.log"
 grep -q '"screen": "menu"' "$work/report.json" || { echo "not on the menu at the end:"; cat "$work/report.json"; exit 1; }
 "$save" show User --data-dir "$work/data" | grep -q '"TutorialStatus": 1' || { echo "the tutorial cards were not closed"; exit 1; }
 echo "keyboard flow: stepped through the tutorial cards, played, paused, left the stage and quit"

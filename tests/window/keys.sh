@@ -7,6 +7,7 @@
 #   key KEY [PAUSE]                    # one key to the game's window, then PAUSE seconds (0.4)
 #   keys PAUSE KEY...                  # several keys, PAUSE seconds after each
 #   wait_for_quit PID LOG              # until the game has quit by itself; fails (with LOG's tail) after 10 s
+#   quit_from_menu PID LOG             # quits from the menu and waits: fails unless the game ends with 0
 
 skip_without_x() {
   if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
@@ -58,4 +59,14 @@ wait_for_quit() {
   echo "the game did not quit: a key step did not work"
   tail -20 "$2"
   return 1
+}
+
+# Escape on the menu asks before quitting; its Yes stands left of No.
+quit_from_menu() {
+  key Escape 1.5
+  key Left 0.8
+  key Return 0
+  wait_for_quit "$1" "$2" || return 1
+  trap - EXIT
+  wait "$1" || { echo "the game failed with exit code $?"; tail -20 "$2"; return 1; }
 }

@@ -33,13 +33,7 @@ key Down 0.3     # the effects slider
 key Down 0.3     # the language (the sign-in button is hidden once signed in)
 key Return 1.0   # Indonesian
 key Escape 1.0   # back to the menu
-key Escape 1.0   # the quit question
-key Left 0.4
-key Return 0
-
-wait_for_quit "$pid" "$work/game.log"
-trap - EXIT
-wait "$pid" || { echo "the game failed"; tail -20 "$work/game.log"; exit 1; }
+quit_from_menu "$pid" "$work/game.log"
 
 device=$("$save" show Device --data-dir "$work/data" 2>"$work/save.log")
 echo "$device" >"$work/device.json"
