@@ -14,14 +14,12 @@ work=$3
 . "$(dirname "$0")/keys.sh"
 skip_without_x
 command -v python3 >/dev/null || { echo "no python3: skipped"; exit 77; }
-rm -rf "$work"
-mkdir -p "$work"
 SPINS=10
 PRICE=500
 
-# A data folder whose first-start questions are answered (a short headless
-# run), then the player given 5 000 dollars through the save tool.
-"$game" --headless --autoplay --seconds 8 --data-dir "$work/data" >"$work/boot.log" 2>&1
+# A data folder whose first-start questions are answered, then the player
+# given 5 000 dollars through the save tool.
+answered_first_start "$game" "$work"
 "$save" show User --data-dir "$work/data" >"$work/user-before.json"
 python3 - "$work/user-before.json" <<'PY'
 import json, sys
@@ -34,11 +32,8 @@ PY
 
 # Debug lines: a player's run stops writing anything below a warning once
 # signed in, and the prizes are read from the log.
-"$game" --data-dir "$work/data" --report "$work/report.json" --seconds 280 --log-level debug >"$work/game.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-find_game_window "$pid"
-wait_for_log "$work/game.log" "GameScreen started" || true
+start_game "$work/game.log" "$game" --data-dir "$work/data" --report "$work/report.json" --seconds 280 \
+  --log-level debug
 sleep 2.5
 
 # Until the log names `1` prizes (the reel stops, the prize waits two

@@ -11,29 +11,23 @@ game=$1
 work=$2
 . "$(dirname "$0")/keys.sh"
 skip_without_x
-rm -rf "$work"
-mkdir -p "$work"
-# A data folder whose first-start questions are answered: a short headless run
-# (the bot answers them and swipes through the tutorial cards), then the
-# tutorial marked as not done again, so the window shows the cards first.
-"$game" --headless --autoplay --seconds 12 --data-dir "$work/data" >"$work/boot.log" 2>&1
+# A data folder whose first-start questions are answered (the bot also swipes
+# through the tutorial cards), then the tutorial marked as not done again, so
+# the window shows the cards first.
+answered_first_start "$game" "$work" 12
 save="$(dirname "$game")/tambrell-save"
 "$save" show User --data-dir "$work/data" >"$work/user.json"
 sed -i 's/"TutorialStatus": 1/"TutorialStatus": 0/' "$work/user.json"
 grep -q '"TutorialStatus": 0' "$work/user.json" || { echo "no tutorial status in the record"; exit 1; }
 "$save" put User --data-dir "$work/data" <"$work/user.json" >"$work/put.log" 2>&1
 
-"$game" --data-dir "$work/data" --report "$work/report.json" --seconds 90 >"$work/game.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-find_game_window "$pid"
-
-# Waits until the game's log says the screen signed in and shows its menu.
-wait_for_log "$work/game.log" "GameScreen started" || true
+# Once the screen has signed in and shows its menu.
+start_game "$work/game.log" "$game" --data-dir "$work/data" --report "$work/report.json" --seconds 90
 sleep 6
 
 # Generous pauses: the camera's swing takes 0.7 s and a popup opens in
 # 0.2 s, but a loaded machine draws slowly.
+
 # The tutorial cards: right to the last one (two presses more than needed,
 # in case the first came before the cards were up; past the last card they
 # do nothing).

@@ -2,6 +2,10 @@
 # events through the X server (xdotool). Sourced, not run:
 #   . "$(dirname "$0")/keys.sh"
 #   skip_without_x                     # exit 77 (skipped) with no display or no xdotool
+#   answered_first_start GAME WORK [SECONDS]  # a fresh WORK whose data folder has the first
+#                                      # start's questions answered (a headless run, 8 s)
+#   start_game LOG GAME ARGS...        # the game in a window, killed if the script ends
+#                                      # first; sets $pid and $window once its screen started
 #   find_game_window PID               # sets $window to the game's window
 #   wait_for_log FILE TEXT [SECONDS]   # until FILE holds TEXT; false after SECONDS (30)
 #   key KEY [PAUSE]                    # one key to the game's window, then PAUSE seconds (0.4)
@@ -14,6 +18,22 @@ skip_without_x() {
     echo "no X display or no xdotool: skipped"
     exit 77
   fi
+}
+
+answered_first_start() {
+  rm -rf "$2"
+  mkdir -p "$2"
+  "$1" --headless --autoplay --seconds "${3:-8}" --data-dir "$2/data" >"$2/boot.log" 2>&1
+}
+
+start_game() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1 &
+  pid=$!
+  trap 'kill $pid 2>/dev/null || true' EXIT
+  find_game_window "$pid" || return 1
+  wait_for_log "$log" "GameScreen started" || true
 }
 
 find_game_window() {

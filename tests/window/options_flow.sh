@@ -11,16 +11,8 @@ save=$2
 work=$3
 . "$(dirname "$0")/keys.sh"
 skip_without_x
-rm -rf "$work"
-mkdir -p "$work"
-# A data folder whose first-start questions are answered: a short headless run.
-"$game" --headless --autoplay --seconds 8 --data-dir "$work/data" >"$work/boot.log" 2>&1
-
-"$game" --data-dir "$work/data" --seconds 90 >"$work/game.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-find_game_window "$pid"
-wait_for_log "$work/game.log" "GameScreen started" || true
+answered_first_start "$game" "$work"
+start_game "$work/game.log" "$game" --data-dir "$work/data" --seconds 90
 sleep 2.5
 
 key Down 0.4     # the menu's row: Inventory
