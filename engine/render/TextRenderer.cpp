@@ -442,7 +442,8 @@ void TextRenderer::Draw(Font& font, std::string_view text, const TextStyle& styl
     Rect at = BlockRect(size, style.Align, pixels);
     if (zoom != 1) {
         float cx = pixels.x + pixels.width / 2, cy = pixels.y + pixels.height / 2;
-        at = {cx + (at.x - cx) * zoom, cy + (at.y - cy) * zoom, at.width * zoom, at.height * zoom};
+        at = {std::round(cx + (at.x - cx) * zoom), std::round(cy + (at.y - cy) * zoom), at.width * zoom,
+              at.height * zoom};
     }
 
     gl::UseProgram(_program);
