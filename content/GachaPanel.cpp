@@ -1,7 +1,7 @@
 // The gacha panel: a slot machine with one reel behind a window of three
 // faces, the pay line across the middle face, the spin button under it, an
 // odds button beside it, the back button at the top, the odds list and the
-// prize popup.
+// prize popup (its reveal in GachaReveal).
 //
 // The reel's faces stand one face height apart above the reel's origin,
 // which sits half a face above the window's bottom edge: face 0 fills the
@@ -10,6 +10,7 @@
 // face 2 of the reel's list stands in the middle slot, on the pay line: that
 // face is the prize (PayLineIndex 2).
 #include "content/Fonts.h"
+#include "content/GachaReveal.h"
 #include "content/MetaPanels.h"
 #include "content/MetaWidgets.h"
 #include "content/Palette.h"
@@ -138,7 +139,8 @@ SlotMachineManager& BuildGachaPanel(engine::SceneObject& rootObject, const Gacha
     auto body = root.Panel("Machine");
     body.Fixed({0.5f, 0.52f}, {620, windowHeight + 300}).Color(palette::Deep).Rounded(0.1f).Raycast(false);
     body.Panel("Crown").Fixed({0.5f, 1}, {420, 90}, {0, -10}).Color(palette::Ball).Rounded(0.5f).Raycast(false);
-    meta_ui::Caption(body, "Price", "Gacha/Price", {0.1f, 0.9f}, {0.9f, 0.98f}, 0.022f, palette::Cream);
+    // Under the crown, above the window.
+    meta_ui::Caption(body, "Price", "Gacha/Price", {0.1f, 0.87f}, {0.9f, 0.94f}, 0.022f, palette::Cream);
     auto window = body.Panel("Window");
     window.Fixed({0.5f, 0.5f}, {FACE + 80, windowHeight}).Color(palette::Cream).Rounded(0.08f).Raycast(false);
     auto& clip = window.Object().AddComponent<engine::ScrollView>();
@@ -213,18 +215,22 @@ SlotMachineManager& BuildGachaPanel(engine::SceneObject& rootObject, const Gacha
     // The prize popup, above everything of the panel.
     auto prizeHolder = root.Node("PopupGacha");
     auto& prize = prizeHolder.Object().AddComponent<PopupGacha>();
-    auto prizePanel = meta_ui::PopupFrame(prizeHolder.Object(), prize, {820, 1000});
+    auto prizePanel = BuildPrizeBackdrop(prizeHolder.Object(), prize, {820, 1000});
+    const Vec2 prizeAt{0.5f, 0.6f};
+    const float prizeSide = 380;
     auto glow = prizePanel.Panel("Glow");
-    glow.Fixed({0.5f, 0.6f}, {460, 460}).Color(palette::Gold.WithAlpha(0.35f)).Ellipse().Raycast(false);
-    auto& shown = MakeFace(prizePanel, "Face", 380, manager);
-    shown.Owner().GetComponent<engine::RectTransform>()->AnchorMin = {0.5f, 0.6f};
-    shown.Owner().GetComponent<engine::RectTransform>()->AnchorMax = {0.5f, 0.6f};
+    glow.Fixed(prizeAt, {460, 460}).Color(palette::Gold.WithAlpha(0.35f)).Ellipse().Raycast(false);
+    auto& shown = MakeFace(prizePanel, "Face", prizeSide, manager);
+    shown.Owner().GetComponent<engine::RectTransform>()->AnchorMin = prizeAt;
+    shown.Owner().GetComponent<engine::RectTransform>()->AnchorMax = prizeAt;
     auto newGroup = prizePanel.Node("NewItem");
     meta_ui::Caption(newGroup, "Text", "Gacha/NewItem", {0.06f, 0.86f}, {0.94f, 0.97f}, 0.042f, palette::Ball);
+    // Its tier named under it (set with the prize).
+    auto* tierName = meta_ui::Caption(newGroup, "Tier", "", {0.1f, 0.25f}, {0.9f, 0.34f}, 0.034f, palette::Deep);
     auto ownedGroup = prizePanel.Node("OwnedItem");
     meta_ui::Caption(ownedGroup, "Text", "Gacha/OwnedItem", {0.06f, 0.86f}, {0.94f, 0.97f}, 0.03f, palette::Deep);
     auto amount = ownedGroup.Text("Dollar", "");
-    amount.Anchors({0.2f, 0.2f}, {0.8f, 0.3f}).LineHeight(0.05f).Color(palette::Felt);
+    amount.Anchors({0.2f, 0.23f}, {0.8f, 0.35f}).LineHeight(0.05f).Color(palette::Felt);
     amount.GetLabel()->font = DisplayFont();
     ownedGroup.Object().SetActive(false);
     engine::Ref<PopupGacha> prizeRef(&prize);
@@ -238,11 +244,12 @@ SlotMachineManager& BuildGachaPanel(engine::SceneObject& rootObject, const Gacha
     prize.SlotMachineItem = RefTo(&shown);
     prize.SlotMachine = RefTo(&machine);
     prize.TextDollar = RefTo(amount.GetLabel());
-    prize.NewItemGroup = RefTo(&newGroup.Object());
-    prize.OwnedItemGroup = RefTo(&ownedGroup.Object());
+    prize.TierText = RefTo(tierName);
     prize.CloseButton = RefTo(ok.Button);
     prize.ButtonList = {prize.CloseButton};
     machine.PopupGacha = RefTo(&prize);
+    // The reveal switches the two groups and animates the prize in.
+    AddPrizeReveal(prizeHolder.Object(), prize, prizeAt, prizeSide);
 
     // Keyboard and pad: back at the top, spin in the middle, odds below.
     meta_ui::LinkColumn(back.Selector, spin.Selector);

@@ -2,7 +2,7 @@
 
 #include "content/Fonts.h"
 #include "content/Palette.h"
-#include "engine/anim/Animator.h"
+#include "content/PopupKit.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
@@ -15,13 +15,15 @@ namespace tambrell::content::meta_ui {
 namespace {
 
 using engine::Vec2;
-using engine::Vec3;
-using P = engine::AnimationClip::Property;
-using C = engine::Animator::Condition;
 
-constexpr float OVERLAY_ALPHA = 0.65f;
-constexpr float OPEN_SECONDS = 0.24f;
-constexpr float CLOSE_SECONDS = 0.16f;
+const popup_kit::FrameStyle POPUP_STYLE{.OverlayAlpha = 0.65f,
+                                        .Corner = 0.08f,
+                                        .OpenSeconds = 0.24f,
+                                        .CloseSeconds = 0.16f,
+                                        .OpenFrom = 0.6f,
+                                        .OpenPeak = 1.08f,
+                                        .CloseTo = 0.85f,
+                                        .FadePanel = false};
 
 engine::Color Brighter(engine::Color c, float k) {
     return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a};
@@ -31,14 +33,7 @@ engine::Color Brighter(engine::Color c, float k) {
 
 TranslatedText* Caption(engine::ui::UiBuilder parent, const std::string& name, const std::string& key, Vec2 min,
                         Vec2 max, float lineHeight, engine::Color color) {
-    auto label = parent.Text(name, "");
-    label.Anchors(min, max).LineHeight(lineHeight).Color(color);
-    auto* text = label.GetLabel();
-    text->font = DisplayFont();
-    text->bestFit = true;
-    auto& translated = label.Object().AddComponent<TranslatedText>();
-    translated.Key = key;
-    return &translated;
+    return popup_kit::Text(parent, name, key, min, max, lineHeight, color);
 }
 
 PushButton MakeButton(engine::ui::UiBuilder parent, const std::string& name, const std::string& key,
@@ -82,39 +77,10 @@ PushButton MakeButton(engine::ui::UiBuilder parent, const std::string& name, con
     return out;
 }
 
+const popup_kit::FrameStyle& PopupStyle() { return POPUP_STYLE; }
+
 engine::ui::UiBuilder PopupFrame(engine::SceneObject& root, PopupBase& popup, Vec2 panelSize) {
-    if (!root.GetComponent<engine::RectTransform>()) root.AddComponent<engine::RectTransform>();
-    auto b = engine::ui::Build(root);
-    auto overlay = b.Panel("Overlay").Color({0, 0, 0, OVERLAY_ALPHA}).Raycast(true);
-    auto panel = b.Panel("Content").Fixed({0.5f, 0.5f}, panelSize).Color(palette::Cream).Rounded(0.08f).Raycast(true);
-    popup.Overlay = engine::Ref<engine::SceneObject>(&overlay.Object());
-    popup.Content = engine::Ref<engine::SceneObject>(&panel.Object());
-
-    auto closed = std::make_shared<engine::AnimationClip>("Closed");
-    closed->Add("Overlay", P::Active, {{0, 0.0f}}).Add("Content", P::Active, {{0, 0.0f}});
-    auto open = std::make_shared<engine::AnimationClip>("Open");
-    open->Add("Overlay", P::Active, {{0, 1.0f}})
-        .Add("Content", P::Active, {{0, 1.0f}})
-        .Add("Overlay", P::Alpha, {{0, 0.0f}, {OPEN_SECONDS, OVERLAY_ALPHA}})
-        .Add("Content", P::LocalScale,
-             {{0, Vec3(0.6f)}, {OPEN_SECONDS * 0.7f, Vec3(1.08f)}, {OPEN_SECONDS, Vec3(1.0f)}});
-    auto close = std::make_shared<engine::AnimationClip>("Close");
-    close->Add("Overlay", P::Active, {{0, 1.0f}, {CLOSE_SECONDS, 0.0f}})
-        .Add("Content", P::Active, {{0, 1.0f}, {CLOSE_SECONDS, 0.0f}})
-        .Add("Overlay", P::Alpha, {{0, OVERLAY_ALPHA}, {CLOSE_SECONDS, 0.0f}})
-        .Add("Content", P::LocalScale, {{0, Vec3(1.0f)}, {CLOSE_SECONDS, Vec3(0.85f)}});
-
-    auto& anim = root.AddComponent<engine::Animator>();
-    anim.Mode = engine::Animator::UpdateMode::Real;
-    anim.AddState("Closed", closed).AddState("Open", open).AddState("Close", close);
-    anim.AddTransition({"", "Open", {C::Integer("Event", engine::Animator::Compare::Equals, 1)}, false});
-    anim.AddTransition({"", "Close", {C::Integer("Event", engine::Animator::Compare::Equals, -1)}, false});
-    engine::Ref<PopupBase> self(&popup);
-    auto sync = [self] {
-        if (auto* p = self.Get()) p->Sync();
-    };
-    anim.OnClipEnd("Open", sync).OnClipEnd("Close", sync);
-    return panel;
+    return popup_kit::Frame(root, popup, panelSize, POPUP_STYLE);
 }
 
 void LinkRow(const std::vector<MenuSelector*>& row) {

@@ -3,6 +3,7 @@
 // font, push buttons with a pressed look and a keyboard highlight, and the
 // frame of a popup (overlay, panel, open and close transitions).
 
+#include "content/PopupKit.h"
 #include "engine/math/Math.h"
 #include "engine/ui/UiBuilder.h"
 
@@ -43,8 +44,12 @@ PushButton MakeButton(engine::ui::UiBuilder parent, const std::string& name, con
                       engine::Color color, engine::Vec2 anchor, engine::Vec2 size, engine::Vec2 position,
                       std::function<void()> action, std::optional<engine::Color> pressedColor = {});
 
+/// How the meta-game's popups look and move: a deeper shade and a livelier
+/// pop than the shared popups, the panel opaque throughout.
+const popup_kit::FrameStyle& PopupStyle();
+
 /// The popup's overlay and panel on `root`, with transitions that report
-/// to `popup`; returns the panel.
+/// to `popup` (popup_kit::Frame in PopupStyle); returns the panel.
 engine::ui::UiBuilder PopupFrame(engine::SceneObject& root, PopupBase& popup, engine::Vec2 panelSize);
 
 /// Two-way links between neighbours.

@@ -1,7 +1,7 @@
 // The popup canvas and the eight shared popups. Every popup is a full-screen
 // dimming overlay (it takes the pointer, so nothing beneath is pressed) and a
 // rounded panel that opens with a short scale-and-fade, on real time so that
-// it also opens while the game is paused.
+// it also opens while the game is paused (the frame of PopupKit).
 #include "content/Content.h"
 #include "content/Focus.h"
 #include "content/Fonts.h"
@@ -32,117 +32,8 @@ namespace tambrell::content {
 namespace {
 
 using engine::Vec2;
-using engine::Vec3;
 using engine::ui::UiBuilder;
-using P = engine::AnimationClip::Property;
-using C = engine::Animator::Condition;
-
-constexpr float OVERLAY_ALPHA = 0.6f;
-constexpr float OPEN_SECONDS = 0.22f;
-constexpr float CLOSE_SECONDS = 0.16f;
-constexpr Vec2 BUTTON_SIZE{340, 124};
-// A button's label keeps inside the straight part of its pill: the corners of
-// this box lie within the rounded ends. Labels stay on one line and shrink
-// to fit (a longer translation must not wrap onto the pill's edge).
-constexpr Vec2 BUTTON_LABEL_MIN{0.1f, 0.16f};
-constexpr Vec2 BUTTON_LABEL_MAX{0.9f, 0.84f};
-
-constexpr engine::Color PANEL = palette::Cream;
-constexpr engine::Color INK = palette::Night;
-constexpr engine::Color SHADOW{0, 0, 0, 0.18f};
-constexpr engine::Color CONFIRM = palette::Felt;
-constexpr engine::Color REJECT = palette::Ball;
-
-struct Clips {
-    std::shared_ptr<engine::AnimationClip> Closed, Open, Close;
-};
-
-const Clips& PopupClips() {
-    static const Clips clips = [] {
-        Clips c;
-        c.Closed = std::make_shared<engine::AnimationClip>("Closed");
-        c.Closed->Add("Overlay", P::Active, {{0, 0.0f}}).Add("Content", P::Active, {{0, 0.0f}});
-        c.Open = std::make_shared<engine::AnimationClip>("Open");
-        c.Open->Add("Overlay", P::Active, {{0, 1.0f}})
-            .Add("Content", P::Active, {{0, 1.0f}})
-            .Add("Overlay", P::Alpha, {{0, 0.0f}, {OPEN_SECONDS, OVERLAY_ALPHA}})
-            .Add("Content", P::Alpha, {{0, 0.0f}, {OPEN_SECONDS * 0.6f, 1.0f}})
-            .Add("Content", P::LocalScale,
-                 {{0, Vec3(0.82f)}, {OPEN_SECONDS * 0.7f, Vec3(1.04f)}, {OPEN_SECONDS, Vec3(1.0f)}});
-        c.Close = std::make_shared<engine::AnimationClip>("Close");
-        c.Close->Add("Overlay", P::Active, {{0, 1.0f}, {CLOSE_SECONDS, 0.0f}})
-            .Add("Content", P::Active, {{0, 1.0f}, {CLOSE_SECONDS, 0.0f}})
-            .Add("Overlay", P::Alpha, {{0, OVERLAY_ALPHA}, {CLOSE_SECONDS, 0.0f}})
-            .Add("Content", P::Alpha, {{0, 1.0f}, {CLOSE_SECONDS, 0.0f}})
-            .Add("Content", P::LocalScale, {{0, Vec3(1.0f)}, {CLOSE_SECONDS, Vec3(0.88f)}});
-        return c;
-    }();
-    return clips;
-}
-
-/// A label showing `key` (empty: nothing yet) in the display font.
-TranslatedText* Translated(UiBuilder& label, const std::string& key, float lineHeight, engine::Color color) {
-    label.LineHeight(lineHeight).Color(color);
-    auto* text = label.GetLabel();
-    text->font = DisplayFont();
-    text->bestFit = true;
-    auto& translated = label.Object().AddComponent<TranslatedText>();
-    translated.Key = key;
-    return &translated;
-}
-
-TranslatedText* Text(UiBuilder parent, const std::string& name, const std::string& key, Vec2 min, Vec2 max,
-                     float lineHeight, engine::Color color = INK) {
-    auto label = parent.Text(name, "");
-    label.Anchors(min, max);
-    return Translated(label, key, lineHeight, color);
-}
-
-/// A rounded button with its translated label; its first click handler is `onClick`.
-UiBuilder MakeButton(UiBuilder parent, const std::string& name, const std::string& key, engine::Color color,
-                     Vec2 anchor, Vec2 position, std::function<void()> onClick, TranslatedText** label = nullptr) {
-    auto button = parent.Button(name, "", std::move(onClick));
-    button.Fixed(anchor, BUTTON_SIZE, position).Color(color).Rounded(0.5f);
-    UiBuilder text(*button.Object().Find("Text"));
-    text.Anchors(BUTTON_LABEL_MIN, BUTTON_LABEL_MAX);
-    auto* t = Translated(text, key, 0.026f, palette::Cream);
-    text.GetLabel()->wrap = false;
-    if (label) *label = t;
-    return button;
-}
-
-/// The overlay, the panel and the animator shared by every popup; returns the panel.
-UiBuilder Frame(engine::SceneObject& root, PopupBase& popup, Vec2 panelSize) {
-    root.AddComponent<engine::RectTransform>();
-    auto b = engine::ui::Build(root);
-    auto overlay = b.Panel("Overlay").Color({0, 0, 0, OVERLAY_ALPHA}).Raycast(true);
-    auto panel = b.Panel("Content").Fixed({0.5f, 0.5f}, panelSize).Color(PANEL).Rounded(0.09f).Raycast(true);
-    popup.Overlay = engine::Ref<engine::SceneObject>(&overlay.Object());
-    popup.Content = engine::Ref<engine::SceneObject>(&panel.Object());
-
-    auto& anim = root.AddComponent<engine::Animator>();
-    anim.Mode = engine::Animator::UpdateMode::Real;
-    const Clips& clips = PopupClips();
-    anim.AddState("Closed", clips.Closed).AddState("Open", clips.Open).AddState("Close", clips.Close);
-    anim.AddTransition({"", "Open", {C::Integer("Event", engine::Animator::Compare::Equals, 1)}, false});
-    anim.AddTransition({"", "Close", {C::Integer("Event", engine::Animator::Compare::Equals, -1)}, false});
-    engine::Ref<PopupBase> self(&popup);
-    auto sync = [self] {
-        if (auto* p = self.Get()) p->Sync();
-    };
-    anim.OnClipEnd("Open", sync).OnClipEnd("Close", sync);
-    return panel;
-}
-
-/// The texts on the panel fade with it.
-void FadeTextsWith(engine::SceneObject& panel) {
-    auto* image = panel.GetComponent<engine::Image>();
-    std::function<void(engine::SceneObject&)> walk = [&](engine::SceneObject& o) {
-        if (auto* label = o.GetComponent<engine::Label>()) label->alphaSource = engine::Ref<engine::Image>(image);
-        for (std::size_t i = 0; i < o.ChildCount(); ++i) walk(*o.Child(i));
-    };
-    walk(panel);
-}
+using namespace popup_kit;
 
 template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
 
@@ -348,24 +239,5 @@ void RegisterPopups(engine::Engine& engine) {
     RegisterGameOverPopup(engine);
     RegisterSimulatedAdvertisement(engine);
 }
-
-// The pieces, for the popups built in files of their own.
-namespace popup_kit {
-
-TranslatedText* Translated(UiBuilder& label, const std::string& key, float lineHeight, engine::Color color) {
-    return content::Translated(label, key, lineHeight, color);
-}
-TranslatedText* Text(UiBuilder parent, const std::string& name, const std::string& key, Vec2 min, Vec2 max,
-                     float lineHeight, engine::Color color) {
-    return content::Text(parent, name, key, min, max, lineHeight, color);
-}
-UiBuilder MakeButton(UiBuilder parent, const std::string& name, const std::string& key, engine::Color color,
-                     Vec2 anchor, Vec2 position, std::function<void()> onClick, TranslatedText** label) {
-    return content::MakeButton(parent, name, key, color, anchor, position, std::move(onClick), label);
-}
-UiBuilder Frame(engine::SceneObject& root, PopupBase& popup, Vec2 panelSize) { return content::Frame(root, popup, panelSize); }
-void FadeTextsWith(engine::SceneObject& panel) { content::FadeTextsWith(panel); }
-
-} // namespace popup_kit
 
 } // namespace tambrell::content

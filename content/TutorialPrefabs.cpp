@@ -5,6 +5,7 @@
 #include "content/Focus.h"
 #include "content/Fonts.h"
 #include "content/Palette.h"
+#include "content/PopupKit.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -27,6 +28,7 @@ using engine::ui::UiBuilder;
 
 /// Above the popups (10): the box is a popup of its own canvas.
 constexpr int TUTORIAL_SORT_ORDER = 11;
+constexpr Vec2 BUTTON{300, 110};
 
 template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
 
@@ -35,13 +37,12 @@ void BuildCanvas(engine::SceneObject& root) {
 }
 
 void BuildBox(engine::SceneObject& root) {
-    root.AddComponent<engine::RectTransform>();
     auto& box = root.AddComponent<TutorialBox>();
+    // A popup's backdrop without its animator: the box shows and hides at once.
+    auto [overlay, panel] = popup_kit::MakeBackdrop(root, {0, 0, 0, 0.5f}, {900, 420}, 0.09f);
     auto b = engine::ui::Build(root);
-    auto overlay = b.Panel("Overlay").Color({0, 0, 0, 0.5f}).Raycast(true);
     box.Overlay = RefTo(&overlay.Object());
     box.OverlayImage = RefTo(overlay.GetImage());
-    auto panel = b.Panel("Content").Fixed({0.5f, 0.5f}, {900, 420}).Color(palette::Cream).Rounded(0.09f).Raycast(true);
     box.Content = RefTo(&panel.Object());
     box.BoxRect = RefTo(&panel.Rect());
     for (Vec2 at : {Vec2{0.5f, 0.5f}, Vec2{0.5f, 0.8f}, Vec2{0.5f, 0.2f}}) {
@@ -56,16 +57,14 @@ void BuildBox(engine::SceneObject& root) {
     auto& translated = text.Object().AddComponent<TranslatedText>();
     box.Text = RefTo(&translated);
     engine::Ref<TutorialBox> self(&box);
-    auto next = panel.Button("NextButton", "", [self] { if (self) self->OnClickBox(); });
-    next.Fixed({0.3f, 0.18f}, {300, 110}).Color(palette::Felt).Rounded(0.5f);
+    auto next = popup_kit::Pill(panel, "NextButton", palette::Felt, {0.3f, 0.18f}, BUTTON, {0, 0},
+                                [self] { if (self) self->OnClickBox(); });
     next.Object().Find("Text")->GetComponent<engine::Label>()->text = ">";
     // The game's trigger for a step the box may not leave: a developer
     // reports it with this button (or Escape).
-    auto trigger = panel.Button("TriggerButton", "", [self] {
+    auto trigger = popup_kit::Pill(panel, "TriggerButton", palette::Ball, {0.7f, 0.18f}, BUTTON, {0, 0}, [] {
         if (auto* t = Tutorial()) t->CheckTriggerStep(static_cast<Enum::TutorialTrigger>(t->CurrentStep()));
-        (void)self;
     });
-    trigger.Fixed({0.7f, 0.18f}, {300, 110}).Color(palette::Ball).Rounded(0.5f);
     trigger.Object().Find("Text")->GetComponent<engine::Label>()->text = "Trigger";
     box.CloseButton = RefTo(trigger.GetButton());
     box.ButtonList = {RefTo(next.GetButton()), RefTo(trigger.GetButton())};

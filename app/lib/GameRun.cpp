@@ -197,6 +197,8 @@ void GameRun::Frame() {
     // A quit tears the scene down within the frame; the report still says
     // where the player left the game.
     if (auto* screen = inGame ? GameScreen::Current() : nullptr) _lastScreen = screen->ScreenState();
+    // So does the player's record (a quit from the menu takes it along).
+    if (auto* self = DataSelf::Existing(); self && self->User()) Wardrobe(*self->User(), _lastItemsOwned, _lastItemsUsed);
     if (!_options.Language.empty()) DevFlags::ApplyLanguage(_options.Language);
     // Attach searches the scene's components: only until the bot is there.
     if (_options.Autoplay && inGame && !_bot) _bot = engine::Ref<Autoplay>(Autoplay::Attach(*_engine, _options.AutoplaySkill));
@@ -247,6 +249,12 @@ int GameRun::RunToEnd() {
     return code;
 }
 
+void GameRun::Wardrobe(const UserData& user, int& owned, nlohmann::json& used) {
+    owned = GachaPrize::CountOwned(user);
+    used = nlohmann::json::object();
+    for (const auto& [type, id] : user.ItemUsed) used[std::string(Enum::Name(type))] = std::string(Enum::Name(id));
+}
+
 nlohmann::json GameRun::Report() const {
     nlohmann::json r;
     auto* scene = _engine->ActiveScene();
@@ -288,13 +296,12 @@ nlohmann::json GameRun::Report() const {
     auto popups = nlohmann::json::array();
     for (auto* popup : PopupBase::PopupStack()) popups.push_back(popup->Owner().Name());
     r["popups"] = popups;
-    // The wardrobe: items owned, and what each kind of item wears.
-    auto* self = DataSelf::GetInstance();
-    const UserData* user = self ? self->User() : nullptr;
-    r["itemsOwned"] = user ? GachaPrize::CountOwned(*user) : 0;
-    auto used = nlohmann::json::object();
-    if (user)
-        for (const auto& [type, id] : user->ItemUsed) used[std::string(Enum::Name(type))] = std::string(Enum::Name(id));
+    // The wardrobe: items owned, and what each kind of item wears; as last
+    // seen once the record has gone with a quit.
+    int owned = _lastItemsOwned;
+    nlohmann::json used = _lastItemsUsed;
+    if (auto* self = DataSelf::Existing(); self && self->User()) Wardrobe(*self->User(), owned, used);
+    r["itemsOwned"] = owned;
     r["itemsUsed"] = used;
     r["stagesWon"] = won;
     r["stagesLost"] = lost;

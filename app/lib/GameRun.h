@@ -23,6 +23,7 @@ namespace tambrell {
 
 class Autoplay;
 class PopupBase;
+struct UserData;
 
 struct RunOptions {
     bool Headless = false;
@@ -104,6 +105,8 @@ public:
     static std::filesystem::path ResolveDataDir(const RunOptions& options);
 
 private:
+    static void Wardrobe(const UserData& user, int& owned, nlohmann::json& used);
+
     RunOptions _options;
     std::filesystem::path _dataDir;
     std::unique_ptr<engine::DataFolderLock> _lock;
@@ -114,6 +117,9 @@ private:
     long long _frames = 0;
     /// The game screen's state at the last frame it was up.
     std::string _lastScreen = "loading";
+    /// The record's items owned and worn at the last frame it was there.
+    int _lastItemsOwned = 0;
+    nlohmann::json _lastItemsUsed = nlohmann::json::object();
     int _errorsAtStart = 0;
     bool _television = false;
 };

@@ -239,7 +239,7 @@ void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
         Color c = label->color;
         if (auto* source = label->alphaSource.Get()) c.a *= source->color.a;
         _text->Draw(*font, label->text, label->Style(frame.Root.height), UiLayout::LabelRect(*label, frame), c, _width,
-                    _height);
+                    _height, frame.Zoom);
         _shapesBound = false;
     }
     UiFrame children = UiLayout::ForChildren(o, frame);

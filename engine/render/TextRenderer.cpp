@@ -399,9 +399,16 @@ TextRenderer::Entry TextRenderer::Build(Font& font, std::string_view text, const
     return e;
 }
 
-void TextRenderer::Draw(Font& font, std::string_view text, const TextStyle& style, const Rect& pixels,
-                        const Color& color, int viewportWidth, int viewportHeight) {
-    if (text.empty() || color.a <= 0 || viewportWidth <= 0 || viewportHeight <= 0) return;
+Rect TextRenderer::Unzoomed(const Rect& pixels, float zoom) {
+    if (zoom == 1 || zoom <= 0) return pixels;
+    float w = pixels.width / zoom, h = pixels.height / zoom;
+    return {pixels.x + (pixels.width - w) / 2, pixels.y + (pixels.height - h) / 2, w, h};
+}
+
+void TextRenderer::Draw(Font& font, std::string_view text, const TextStyle& style, const Rect& zoomed,
+                        const Color& color, int viewportWidth, int viewportHeight, float zoom) {
+    if (text.empty() || color.a <= 0 || viewportWidth <= 0 || viewportHeight <= 0 || !(zoom > 0)) return;
+    const Rect pixels = Unzoomed(zoomed, zoom);
     // The box only matters to wrapping and best fit; leaving it out of the key
     // otherwise keeps one texture for a label that moves or resizes.
     Vec2 box = LayoutBox(style, pixels);
@@ -422,6 +429,11 @@ void TextRenderer::Draw(Font& font, std::string_view text, const TextStyle& styl
     size.Width = e.Width;
     size.Height = e.Height;
     Rect at = BlockRect(size, style.Align, pixels);
+    if (zoom != 1) {
+        float cx = pixels.x + pixels.width / 2, cy = pixels.y + pixels.height / 2;
+        at = {std::round(cx + (at.x - cx) * zoom), std::round(cy + (at.y - cy) * zoom), at.width * zoom,
+              at.height * zoom};
+    }
 
     gl::UseProgram(_program);
     gl::BindVertexArray(_vao);
@@ -429,8 +441,8 @@ void TextRenderer::Draw(Font& font, std::string_view text, const TextStyle& styl
     gl::BindTexture(GL_TEXTURE_2D, e.Texture);
     gl::Uniform1i(_uTexture, 0);
     gl::Uniform1i(_uColored, e.Colored ? 1 : 0);
-    gl::Uniform4f(_uRect, at.x / viewportWidth * 2 - 1, at.y / viewportHeight * 2 - 1,
-                  static_cast<float>(e.Width) / viewportWidth * 2, static_cast<float>(e.Height) / viewportHeight * 2);
+    gl::Uniform4f(_uRect, at.x / viewportWidth * 2 - 1, at.y / viewportHeight * 2 - 1, at.width / viewportWidth * 2,
+                  at.height / viewportHeight * 2);
     gl::Uniform4f(_uColor, color.r, color.g, color.b, color.a);
     gl::DrawArrays(GL_TRIANGLES, 0, 6);
 }

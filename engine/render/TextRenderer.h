@@ -91,8 +91,14 @@ public:
 
     /// Draws into the viewport of `viewportWidth` x `viewportHeight` pixels
     /// (origin lower left). Leaves its own program and vertex array bound.
+    /// A `zoom` other than 1 (a label of a scaled panel, `pixels` already
+    /// scaled) lays the text out at its own size and draws that block
+    /// scaled about the rectangle's centre: one texture for the whole of a
+    /// scale animation, and lines that never re-wrap mid-way.
     void Draw(Font& font, std::string_view text, const TextStyle& style, const Rect& pixels, const Color& color,
-              int viewportWidth, int viewportHeight);
+              int viewportWidth, int viewportHeight, float zoom = 1);
+    /// `pixels` at 1 / `zoom` about its centre: the rectangle a zoomed label is laid out in.
+    static Rect Unzoomed(const Rect& pixels, float zoom);
     /// Ends a frame: deletes the textures that have gone unused too long.
     void EndFrame();
 

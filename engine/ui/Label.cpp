@@ -27,8 +27,9 @@ float Label::PreferredHeight(float screenWidth, float screenHeight) const {
     UiFrame frame = UiLayout::Of(Owner(), screenWidth, screenHeight);
     TextStyle s = Style(frame.Root.height);
     s.BestFit = false;
-    Rect r = UiLayout::LabelRect(*this, frame);
-    return TextRenderer::Measure(*f, text, s, {r.width, r.height}).y;
+    // Laid out at its own size and drawn zoomed with its panel (see TextRenderer::Draw).
+    Rect r = TextRenderer::Unzoomed(UiLayout::LabelRect(*this, frame), frame.Zoom);
+    return TextRenderer::Measure(*f, text, s, {r.width, r.height}).y * frame.Zoom;
 }
 
 } // namespace engine
@@ -39,9 +40,9 @@ TextLayout Label::Layout(float screenWidth, float screenHeight) const {
     auto f = EffectiveFont();
     if (!f) return {};
     UiFrame frame = UiLayout::Of(Owner(), screenWidth, screenHeight);
-    Rect r = UiLayout::LabelRect(*this, frame);
+    Rect r = TextRenderer::Unzoomed(UiLayout::LabelRect(*this, frame), frame.Zoom);
     TextStyle s = Style(frame.Root.height);
-    // The box the renderer lays out in.
+    // The box the renderer lays out in (at the label's own size when zoomed).
     Vec2 box{s.Wrap || s.BestFit ? std::round(r.width) : 0, s.BestFit ? std::round(r.height) : 0};
     return TextRenderer::Layout(*f, text, s, box);
 }
@@ -51,7 +52,12 @@ std::optional<std::string> Label::LinkAt(Vec2 screenPoint, float screenWidth, fl
     if (!f || !richText) return std::nullopt;
     UiFrame frame = UiLayout::Of(Owner(), screenWidth, screenHeight);
     if (!frame.Visible(screenPoint)) return std::nullopt;
-    return TextRenderer::LinkAt(*f, text, Style(frame.Root.height), UiLayout::LabelRect(*this, frame), screenPoint);
+    Rect drawn = UiLayout::LabelRect(*this, frame);
+    Rect laid = TextRenderer::Unzoomed(drawn, frame.Zoom);
+    // The point as it lies on the text laid out at its own size.
+    Vec2 centre{drawn.x + drawn.width / 2, drawn.y + drawn.height / 2};
+    Vec2 point = frame.Zoom > 0 ? centre + (screenPoint - centre) / frame.Zoom : screenPoint;
+    return TextRenderer::LinkAt(*f, text, Style(frame.Root.height), laid, point);
 }
 
 std::optional<std::string> Label::LinkAtLocal(Vec2 local, float screenWidth, float screenHeight) const {

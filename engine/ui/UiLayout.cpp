@@ -7,6 +7,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollView.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -28,6 +30,12 @@ Rect KeepAspect(Rect r, float aspect) {
         r.height = h;
     }
     return r;
+}
+
+/// `r` grown by `scale` about the point at `pivot` (fractions of `r`).
+Rect ScaledAbout(const Rect& r, Vec2 pivot, Vec2 scale) {
+    float px = r.x + r.width * pivot.x, py = r.y + r.height * pivot.y;
+    return {px - (px - r.x) * scale.x, py - (py - r.y) * scale.y, r.width * scale.x, r.height * scale.y};
 }
 
 } // namespace
@@ -65,8 +73,18 @@ UiFrame UiLayout::Resolve(const SceneObject& o, const UiFrame& parent, float w, 
         auto fit = canvas->FitTo(w, h);
         f.Area = f.Root = f.Base = fit.Area;
         f.Scale = fit.Scale;
+        f.Zoom = 1;
     } else if (auto* rt = o.GetComponent<RectTransform>()) {
         f.Area = rt->Place(parent.Area, parent.Scale);
+        Vec3 local = o.GetTransform().LocalScale;
+        if (local.x != 1 || local.y != 1) {
+            // A negative scale would turn the rectangle inside out: mirroring is not drawn.
+            Vec2 scale{std::max(local.x, 0.0f), std::max(local.y, 0.0f)};
+            f.Area = ScaledAbout(f.Area, rt->Pivot, scale);
+            float mean = (scale.x + scale.y) / 2;
+            f.Scale *= mean;
+            f.Zoom *= mean;
+        }
         if (auto* img = o.GetComponent<Image>()) f.Area = ImageRect(*img, f);
     } else if (auto* img = o.GetComponent<Image>()) {
         f.Area = ImageRect(*img, f);

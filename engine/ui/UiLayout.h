@@ -8,7 +8,10 @@
 //     parts) all place themselves in one space,
 //   - else its parent's rectangle.
 // An Image with preserveAspect keeps its aspect inside that rectangle. A
-// scroll view clips what lies below it to its own rectangle.
+// scroll view clips what lies below it to its own rectangle. An object with
+// a RectTransform grows or shrinks by its transform's local scale (x, y)
+// about its pivot, and its children and texts with it, so a scale animation
+// shows; its rotation is not drawn.
 
 #include "engine/math/Math.h"
 
@@ -27,6 +30,9 @@ struct UiFrame {
     Rect Base;
     /// Screen pixels per reference unit.
     float Scale = 1;
+    /// The local scales of this object and its ancestors multiplied: how
+    /// much larger than laid out its texts are drawn.
+    float Zoom = 1;
     /// What is visible of it: set below a scroll view.
     Rect Clip;
     bool Clipped = false;

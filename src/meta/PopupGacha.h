@@ -2,7 +2,9 @@
 // The prize popup: shows the face that stopped on the pay line and gives
 // it: a new item becomes owned, an owned one pays its tier's compensation.
 // A popup of the popup stack, so Escape and the input of the screen beneath
-// behave as for every popup.
+// behave as for every popup. Its animator reveals the prize on "showItem"
+// (a new item: its title and the item shown) or "showDollar" (an owned one:
+// the compensation shown) and closes on "closeItem" or "closeDollar".
 
 #include "core/Enum.h"
 #include "popups/PopupBase.h"
@@ -15,6 +17,7 @@ namespace tambrell {
 
 class SlotMachine;
 class SlotMachineItem;
+class TranslatedText;
 
 class PopupGacha : public PopupBase {
 public:
@@ -22,9 +25,8 @@ public:
     engine::Ref<tambrell::SlotMachineItem> SlotMachineItem;
     engine::Ref<tambrell::SlotMachine> SlotMachine;
     engine::Ref<engine::Label> TextDollar;
-    /// Shown with a new item, and with an owned one (the compensation).
-    engine::Ref<engine::SceneObject> NewItemGroup;
-    engine::Ref<engine::SceneObject> OwnedItemGroup;
+    /// The prize's tier, named under a new item.
+    engine::Ref<TranslatedText> TierText;
 
     /// Awards the prize and opens the popup.
     void Show(ItemId itemid, ItemTier itemtier);
@@ -34,6 +36,8 @@ public:
     bool IsPurchased() const { return _isPurchased; }
 
 private:
+    void SetOnlyTrigger(const char* name);
+
     bool _isPurchased = false;
 };
 

@@ -20,6 +20,9 @@
 #include "engine/ui/Button.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -29,12 +32,15 @@ using namespace tambrell;
 
 namespace {
 
-int ProfilesIn(const std::filesystem::path& db, const std::string& userId) {
+/// One column of the player's profile row ("COUNT(*)" counts the rows);
+/// -1 when the database cannot be read or holds no such row.
+int ProfileValue(const std::filesystem::path& db, const std::string& userId, const std::string& column) {
     sqlite3* h = nullptr;
     int n = -1;
     if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(h, "SELECT COUNT(*) FROM profiles WHERE user_id = ?1", -1, &s, nullptr) == SQLITE_OK) {
+        std::string query = "SELECT " + column + " FROM profiles WHERE user_id = ?1";
+        if (sqlite3_prepare_v2(h, query.c_str(), -1, &s, nullptr) == SQLITE_OK) {
             sqlite3_bind_text(s, 1, userId.c_str(), -1, SQLITE_TRANSIENT);
             if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int(s, 0);
         }
@@ -44,20 +50,9 @@ int ProfilesIn(const std::filesystem::path& db, const std::string& userId) {
     return n;
 }
 
-int TutorialStatusIn(const std::filesystem::path& db, const std::string& userId) {
-    sqlite3* h = nullptr;
-    int n = -1;
-    if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(h, "SELECT tutorial_status FROM profiles WHERE user_id = ?1", -1, &s, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(s, 1, userId.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(s) == SQLITE_ROW) n = sqlite3_column_int(s, 0);
-        }
-        sqlite3_finalize(s);
-    }
-    sqlite3_close(h);
-    return n;
-}
+const std::string PLAYER = "player@tambrell.local";
+
+int ProfilesIn(const std::filesystem::path& db) { return ProfileValue(db, PLAYER, "COUNT(*)"); }
 
 /// The client layer that points the game at `process`.
 std::filesystem::path WriteClientLayer(const std::filesystem::path& root, const devservertest::TestConfig& server,
@@ -72,7 +67,7 @@ std::filesystem::path WriteClientLayer(const std::filesystem::path& root, const 
                             {"GAME_ID", server.GameId},
                             {"SERVER_KEY_SECRET", server.ServerKey},
                             {"gameServices", "local"},
-                            {"gameServicesProfile", "player@tambrell.local"},
+                            {"gameServicesProfile", PLAYER},
                             {"gameServicesTokenKey", server.IdTokenKey},
                             {"caFile", process.CertFile().string()}};
     std::filesystem::create_directories(root);
@@ -81,6 +76,34 @@ std::filesystem::path WriteClientLayer(const std::filesystem::path& root, const 
     return file;
 }
 
+/// A development server in a folder of its own, and the game's options
+/// pointing at it with the platform's sign-in on.
+struct ServerRig {
+    std::filesystem::path Root;
+    devservertest::TestConfig Server;
+    std::unique_ptr<devservertest::DevServerProcess> Process;
+    std::filesystem::path Layer;
+
+    explicit ServerRig(const std::string& name)
+        : Root(std::filesystem::temp_directory_path() / ("tambrell-" + name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(Root);
+        Process = std::make_unique<devservertest::DevServerProcess>(Root / "server", Server.ToJson());
+        Layer = WriteClientLayer(Root, Server, *Process);
+    }
+    ~ServerRig() {
+        Process.reset();
+        std::filesystem::remove_all(Root);
+    }
+    test::HarnessOptions Options() const {
+        test::HarnessOptions o;
+        o.ConfigFiles = {Layer.string()};
+        o.RealServices = true;
+        o.DataDir = Root / "game";
+        return o;
+    }
+    std::filesystem::path Database() const { return Process->Database(); }
+};
+
 bool SignedIn(test::GameHarness& h) {
     auto* screen = h.Engine().FindComponent<GameScreen>();
     return screen && screen->IsInitialize();
@@ -88,83 +111,77 @@ bool SignedIn(test::GameHarness& h) {
 
 } // namespace
 
-TEST(GameAgainstDevServerTest, SignsInCreatesTheProfileAndFindsItOnTheNextBoot) {
-    auto root = std::filesystem::temp_directory_path() / ("tambrell-game-devserver-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    devservertest::TestConfig server;
-    devservertest::DevServerProcess process(root / "server", server.ToJson());
-    auto layer = WriteClientLayer(root, server, process);
-
-    test::HarnessOptions o;
-    o.ConfigFiles = {layer.string()};
-    o.RealServices = true;
-    o.DataDir = root / "game";
-    test::GameHarness h(o);
+// Boot after boot against one server: each signs in, the first creating the
+// profile and the others finding it, and sends only what the server lacks.
+TEST(GameAgainstDevServerTest, EachBootSignsInAndSendsOnlyWhatTheServerLacks) {
+    struct Boot {
+        const char* Name;
+        /// The card tutorial is finished on the device (only) before this boot.
+        bool TutorialDoneBefore;
+        unsigned Requests;
+        int TutorialOnServer;
+    };
+    const Boot boots[] = {
+        {"first boot: time, login, no profile, created, profile", false, 5, 0},
+        {"tutorial done on the device: time, login, profile, the tutorial sent", true, 4, 1},
+        {"the server knows it all: time, login, profile", false, 3, 1},
+    };
+    ServerRig rig("game-devserver");
+    test::GameHarness h(rig.Options());
     h.Device().GameServices = true;
     // Every line, trace included, so the secrets check sees what a developer
     // running with --log-level trace would see.
     auto savedLevel = engine::Log::Level();
     engine::Log::SetLevel(engine::LogLevel::Trace);
     engine::LogCapture log;
-    auto signedIn = [&] { return SignedIn(h); };
-    h.Boot();
-    ASSERT_TRUE(h.RunUntil(signedIn, 60));
-    auto* data = DataSelf::GetInstance();
-    EXPECT_EQ(data->User()->UserId, "player@tambrell.local");
-    EXPECT_FALSE(data->Device()->ServerToken.empty());
-    std::string token = data->Device()->ServerToken;
-    EXPECT_EQ(h.Engine().GetPlatform().Http->RequestsSent(), 5u); // time, login, profile, create, profile
-    EXPECT_EQ(ProfilesIn(process.Database(), "player@tambrell.local"), 1);
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "[CHECK SERVER DATA]"), 0) << log.All();
-
-    // The card tutorial finishes on the device only.
-    DataSelf::GetInstance()->User()->TutorialStatus = 1;
-    ASSERT_TRUE(Manager::GetInstance()->PlayerPref->SaveTable<UserData>(true));
-    h.Restart();
-    ASSERT_TRUE(h.RunUntil(signedIn, 60));
-    h.RunSeconds(1);
-    // time, login, profile found (not done there), then the tutorial sent
-    EXPECT_EQ(h.Engine().GetPlatform().Http->RequestsSent(), 4u);
-    EXPECT_EQ(DataSelf::GetInstance()->User()->UserId, "player@tambrell.local");
-    EXPECT_EQ(DataSelf::GetInstance()->User()->TutorialStatus, 1);
-    EXPECT_EQ(TutorialStatusIn(process.Database(), "player@tambrell.local"), 1);
-    // Once the server knows, nothing more is sent.
-    h.Restart();
-    ASSERT_TRUE(h.RunUntil(signedIn, 60));
-    h.RunSeconds(1);
-    EXPECT_EQ(h.Engine().GetPlatform().Http->RequestsSent(), 3u);
+    std::vector<std::string> tokens;
+    for (const auto& boot : boots) {
+        SCOPED_TRACE(boot.Name);
+        if (boot.TutorialDoneBefore) {
+            DataSelf::GetInstance()->User()->TutorialStatus = 1;
+            ASSERT_TRUE(Manager::GetInstance()->PlayerPref->SaveTable<UserData>(true));
+        }
+        if (tokens.empty())
+            h.Boot();
+        else
+            h.Restart();
+        int checksBefore = log.Count(engine::LogLevel::Warning, "[CHECK SERVER DATA]");
+        ASSERT_TRUE(h.RunUntil([&] { return SignedIn(h); }, 60));
+        h.RunSeconds(1); // what the sign-in sends after it
+        auto* data = DataSelf::GetInstance();
+        EXPECT_EQ(data->User()->UserId, PLAYER);
+        EXPECT_FALSE(data->Device()->ServerToken.empty());
+        tokens.push_back(data->Device()->ServerToken);
+        EXPECT_EQ(h.Engine().GetPlatform().Http->RequestsSent(), boot.Requests);
+        EXPECT_EQ(ProfilesIn(rig.Database()), 1);
+        EXPECT_EQ(data->User()->TutorialStatus, boot.TutorialOnServer);
+        EXPECT_EQ(ProfileValue(rig.Database(), PLAYER, "tutorial_status"), boot.TutorialOnServer);
+        EXPECT_EQ(log.Count(engine::LogLevel::Warning, "[CHECK SERVER DATA]"), checksBefore) << log.All();
+    }
 
     // Read as someone holding the client's configuration would: every cipher
     // text in the log opened with its key and pass phrase.
-    std::string all = test::DecipheredLog(log.All(), server.ServerKey, Const::GAME_SECRET);
-    auto idToken = nlohmann::json::parse(engine::LocalGameServices::MakeIdToken("player@tambrell.local",
-                                                                                  server.IdTokenKey));
+    std::string all = test::DecipheredLog(log.All(), rig.Server.ServerKey, Const::GAME_SECRET);
+    auto idToken = nlohmann::json::parse(engine::LocalGameServices::MakeIdToken(PLAYER, rig.Server.IdTokenKey));
+    std::vector<std::string> secrets = tokens;
     for (const std::string& secret :
-         {token, server.AuthPassword, server.ServerKey, server.ContentPassword, server.IdTokenKey,
+         {rig.Server.AuthPassword, rig.Server.ServerKey, rig.Server.ContentPassword, rig.Server.IdTokenKey,
           Const::GAME_SECRET, idToken["signature"].get<std::string>(), std::string("fv0ff2lecnbrak7fijfibfc17zg6n5s1")})
-        EXPECT_EQ(all.find(secret), std::string::npos) << "a secret reached the log";
+        secrets.push_back(secret);
+    for (const auto& secret : secrets) EXPECT_EQ(all.find(secret), std::string::npos) << "a secret reached the log";
     EXPECT_GT(log.Lines().size(), 20u);
     engine::Log::SetLevel(savedLevel);
     h.Stop();
-    std::filesystem::remove_all(root);
 }
 
 TEST(GameAgainstDevServerTest, DeleteMyDataRemovesTheServerProfileAndThePolicyIsFetched) {
-    auto root = std::filesystem::temp_directory_path() / ("tambrell-game-delete-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(root);
-    devservertest::TestConfig server;
-    devservertest::DevServerProcess process(root / "server", server.ToJson());
-    auto layer = WriteClientLayer(root, server, process);
-    test::HarnessOptions o;
-    o.ConfigFiles = {layer.string()};
-    o.RealServices = true;
-    o.DataDir = root / "game";
-    test::GameHarness h(o);
+    ServerRig rig("game-delete");
+    test::GameHarness h(rig.Options());
     h.Device().GameServices = true;
     h.Analytics().LocalEvents = true;
     h.Boot();
     ASSERT_TRUE(h.RunUntilMenu(60));
-    ASSERT_EQ(ProfilesIn(process.Database(), "player@tambrell.local"), 1);
+    ASSERT_EQ(ProfilesIn(rig.Database()), 1);
     GameScreen::Current()->SetActiveOption(true);
     auto* options = h.Find("GameScreen/OptionUI")->GetComponent<OptionUI>();
 
@@ -185,14 +202,13 @@ TEST(GameAgainstDevServerTest, DeleteMyDataRemovesTheServerProfileAndThePolicyIs
         return std::find(played.begin(), played.end(), "Info:DataDeleted") != played.end();
     };
     ASSERT_TRUE(h.RunUntil(told, 20));
-    EXPECT_EQ(ProfilesIn(process.Database(), "player@tambrell.local"), 0);
+    EXPECT_EQ(ProfilesIn(rig.Database()), 0);
 
     // The next sign-in finds no profile and starts one afresh from the device.
     h.Restart();
     ASSERT_TRUE(h.RunUntil([&] { return SignedIn(h); }, 60));
-    EXPECT_EQ(ProfilesIn(process.Database(), "player@tambrell.local"), 1);
+    EXPECT_EQ(ProfilesIn(rig.Database()), 1);
     h.Stop();
-    std::filesystem::remove_all(root);
 }
 
 // Each fault of the server or the network: the sign-in goes on to the menu,
@@ -219,17 +235,9 @@ TEST(GameAgainstDevServerTest, FaultsEndInTheirOutcomeAndTheGameReachesItsMenuWi
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto root = std::filesystem::temp_directory_path() / ("tambrell-faults-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root);
-        devservertest::TestConfig server;
-        auto process = std::make_unique<devservertest::DevServerProcess>(root / "server", server.ToJson());
-        auto layer = WriteClientLayer(root, server, *process);
-
-        test::HarnessOptions o;
-        o.ConfigFiles = {layer.string()};
-        o.RealServices = true;
-        o.DataDir = root / "game";
-        test::GameHarness h(o);
+        ServerRig rig("faults");
+        auto& process = rig.Process;
+        test::GameHarness h(rig.Options());
         h.Device().GameServices = true;
         // A first, clean boot leaves records with progress on the device.
         h.Boot();
@@ -257,7 +265,7 @@ TEST(GameAgainstDevServerTest, FaultsEndInTheirOutcomeAndTheGameReachesItsMenuWi
         auto* data = DataSelf::GetInstance();
         EXPECT_EQ(data->User()->UserTotalDollar, 555);
         EXPECT_EQ(data->User()->CurrentStage, 4);
-        EXPECT_EQ(data->User()->UserId, "player@tambrell.local");
+        EXPECT_EQ(data->User()->UserId, PLAYER);
         EXPECT_EQ(!data->Device()->ServerToken.empty(), c.tokenKept);
         EXPECT_TRUE(log.Contains(c.expectLog)) << log.All();
         bool tokenRow = c.fault.rfind("error=3002", 0) == 0;
@@ -267,7 +275,5 @@ TEST(GameAgainstDevServerTest, FaultsEndInTheirOutcomeAndTheGameReachesItsMenuWi
                 << "the expired request is sent once more, and only once";
         }
         h.Stop();
-        process.reset();
-        std::filesystem::remove_all(root);
     }
 }

@@ -9,6 +9,7 @@
 #include "engine/render/Window.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
 
 #include "WindowFixture.h"
 
@@ -165,6 +166,32 @@ TEST_F(TextDrawTest, TexturesAreCachedAcrossFramesAndColoursAndDroppedWhenUnused
     label.Owner().SetActive(false);
     for (int i = 0; i < TextRenderer::UNUSED_FRAMES_KEPT; ++i) engine->RunFrame();
     EXPECT_EQ(text.CachedTextures(), 0u);
+}
+
+// A popup's panel scales as it opens: its label is drawn at the panel's
+// scale about the same centre, from the one texture laid out at its own size.
+TEST_F(TextDrawTest, ALabelOfAScaledPanelIsDrawnAtItsScaleFromOneTexture) {
+    TextRenderer& text = engine->GetRenderer()->Text();
+    auto& panel = engine->CreateObject("Panel");
+    panel.AddComponent<RectTransform>().SetStretch({0.1f, 0.3f}, {0.9f, 0.7f});
+    auto& label = AddLabel("HHHH", {0, 0}, {1, 1}, &panel);
+    label.lineHeight = 0.06f;
+    engine->RunFrame();
+    auto made = text.TexturesMade();
+    Box full;
+    ASSERT_GT(CountLit({0, 0, static_cast<float>(width), static_cast<float>(height)}, true, 128, &full), 20);
+    for (float scale : {0.5f, 1.6f}) {
+        SCOPED_TRACE(scale);
+        panel.GetTransform().LocalScale = Vec3(scale);
+        engine->RunFrame();
+        Box box;
+        ASSERT_GT(CountLit({0, 0, static_cast<float>(width), static_cast<float>(height)}, true, 128, &box), 5);
+        float expected = static_cast<float>(full.maxX - full.minX) * scale;
+        EXPECT_NEAR(static_cast<float>(box.maxX - box.minX), expected, 3 + expected * 0.08f);
+        EXPECT_NEAR(box.CenterX(), full.CenterX(), 2);
+        EXPECT_NEAR(box.CenterY(), full.CenterY(), 2);
+    }
+    EXPECT_EQ(text.TexturesMade(), made) << "no texture of its own for each step of a scale";
 }
 
 TEST_F(TextDrawTest, MissingDefaultFontDrawsNoTextButLabelsWithTheirOwnFontStillShow) {

@@ -9,53 +9,29 @@
 set -euo pipefail
 game=$1
 work=$2
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
-  echo "no X display or no xdotool: skipped"
-  exit 77
-fi
-rm -rf "$work"
-mkdir -p "$work"
-# A data folder whose first-start questions are answered: a short headless run
-# (the bot answers them and swipes through the tutorial cards), then the
-# tutorial marked as not done again, so the window shows the cards first.
-"$game" --headless --autoplay --seconds 12 --data-dir "$work/data" >"$work/boot.log" 2>&1
+. "$(dirname "$0")/keys.sh"
+skip_without_x
+# A data folder whose first-start questions are answered (the bot also swipes
+# through the tutorial cards), then the tutorial marked as not done again, so
+# the window shows the cards first.
+answered_first_start "$game" "$work" 12
 save="$(dirname "$game")/tambrell-save"
 "$save" show User --data-dir "$work/data" >"$work/user.json"
 sed -i 's/"TutorialStatus": 1/"TutorialStatus": 0/' "$work/user.json"
 grep -q '"TutorialStatus": 0' "$work/user.json" || { echo "no tutorial status in the record"; exit 1; }
 "$save" put User --data-dir "$work/data" <"$work/user.json" >"$work/put.log" 2>&1
 
-"$game" --data-dir "$work/data" --report "$work/report.json" --seconds 90 >"$work/game.log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-window=""
-for _ in $(seq 1 100); do
-  window=$(xdotool search --pid "$pid" --name Tambrell 2>/dev/null | head -1 || true)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
-[ -n "$window" ] || { echo "no game window"; exit 1; }
-
-# Waits until the game's log says the screen signed in and shows its menu.
-for _ in $(seq 1 150); do
-  grep -q "GameScreen started" "$work/game.log" && break
-  sleep 0.2
-done
+# Once the screen has signed in and shows its menu.
+start_game "$work/game.log" "$game" --data-dir "$work/data" --report "$work/report.json" --seconds 90
 sleep 6
 
-# Other windows may open on the same display meanwhile: the game's window
-# takes the keyboard focus for every key. Generous pauses: the camera's swing
-# takes 0.7 s and a popup opens in 0.2 s, but a loaded machine draws slowly.
-key() {
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  sleep 0.15
-  xdotool key --window "$window" "$1"
-  sleep "$2"
-}
+# Generous pauses: the camera's swing takes 0.7 s and a popup opens in
+# 0.2 s, but a loaded machine draws slowly.
+
 # The tutorial cards: right to the last one (two presses more than needed,
 # in case the first came before the cards were up; past the last card they
 # do nothing).
-for _ in 1 2 3 4 5 6; do key Right 0.6; done
+keys 0.6 Right Right Right Right Right Right
 sleep 0.4
 key Return 2     # its close control: the menu, the focus on Play
 key Return 3     # Play: the camera swings to the table
@@ -64,23 +40,7 @@ key Down 1       # its Main Menu button
 key Return 2     # the question over it
 key Left 1       # its Yes (the question's buttons are reversed)
 key Return 3     # back on the menu
-key Escape 2     # the quit question
-key Left 1
-key Return 0
-
-for _ in $(seq 1 50); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.2
-done
-if kill -0 "$pid" 2>/dev/null; then
-  echo "the game did not quit: a key step did not work"
-  tail -20 "$work/game.log"
-  exit 1
-fi
-trap - EXIT
-wait "$pid"
-code=$?
-[ "$code" -eq 0 ] || { echo "exit code $code"; exit 1; }
+quit_from_menu "$pid" "$work/game.log"
 grep -q '"screen": "menu"' "$work/report.json" || { echo "not on the menu at the end:"; cat "$work/report.json"; exit 1; }
 "$save" show User --data-dir "$work/data" | grep -q '"TutorialStatus": 1' || { echo "the tutorial cards were not closed"; exit 1; }
 echo "keyboard flow: stepped through the tutorial cards, played, paused, left the stage and quit"

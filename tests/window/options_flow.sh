@@ -12,50 +12,12 @@ set -euo pipefail
 game=$1
 save=$2
 work=$3
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; then
-  echo "no X display or no xdotool: skipped"
-  exit 77
-fi
-rm -rf "$work"
-mkdir -p "$work"
-# A data folder whose first-start questions are answered: a short headless run.
-"$game" --headless --autoplay --seconds 8 --data-dir "$work/data" >"$work/boot.log" 2>&1
+. "$(dirname "$0")/keys.sh"
+skip_without_x
+answered_first_start "$game" "$work"
+start_game "$work/game.log" "$game" --data-dir "$work/data" --seconds 90
+sleep 2.5
 
-start_game() {
-  "$game" --data-dir "$work/data" --seconds 90 >"$work/$1" 2>&1 &
-  pid=$!
-  trap 'kill $pid 2>/dev/null || true' EXIT
-  window=""
-  for _ in $(seq 1 100); do
-    window=$(xdotool search --pid "$pid" --name Tambrell 2>/dev/null | head -1 || true)
-    [ -n "$window" ] && break
-    sleep 0.2
-  done
-  [ -n "$window" ] || { echo "no game window"; exit 1; }
-  for _ in $(seq 1 150); do
-    grep -q "GameScreen started" "$work/$1" && break
-    sleep 0.2
-  done
-  sleep 2.5
-}
-
-wait_quit() {
-  for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    echo "the game did not quit: a key step did not work ($1)"
-    tail -20 "$work/$2"
-    exit 1
-  fi
-  trap - EXIT
-  wait "$pid" || { echo "the game failed"; tail -20 "$work/$2"; exit 1; }
-}
-
-key() { xdotool key --window "$window" "$1"; sleep "$2"; }
-
-start_game game.log
 key Down 0.4     # the menu's row: Inventory
 key Right 0.4    # Options
 key Return 1.0   # the panel, its focus on the music slider
@@ -72,18 +34,23 @@ key Return 0.5   # capture
 key space 0.5    # confirm is now Space
 key Escape 1.0   # back to the main page
 key Escape 1.0   # back to the menu
-key Escape 1.0   # the quit question
-key Left 0.4
-key Return 0.6   # bound away: nothing
-key space 0
-wait_quit "first start" game.log
+
+# Quits with the rebound confirm: Escape asks, Yes stands left of No.
+quit_with_space() {
+  key Escape 1.5
+  key Left 0.8
+  key Return 0.6   # bound away: nothing
+  key space 0
+  wait_for_quit "$pid" "$1" || exit 1
+  trap - EXIT
+  wait "$pid" || { echo "the game failed with exit code $?"; tail -20 "$1"; exit 1; }
+}
+quit_with_space "$work/game.log"
 
 # The next start: Space is confirm from the first frame of the menu on.
-start_game game2.log
-key Escape 1.0   # the quit question
-key Left 0.4
-key space 0
-wait_quit "the rebound confirm after a restart" game2.log
+start_game "$work/game2.log" "$game" --data-dir "$work/data" --seconds 90
+sleep 2.5
+quit_with_space "$work/game2.log"
 
 device=$("$save" show Device --data-dir "$work/data" 2>"$work/save.log")
 echo "$device" >"$work/device.json"

@@ -143,4 +143,41 @@ TEST(UiLayout, NativeSizeIsTheSpritesPixelsInReferenceUnits) {
     ExpectRect(rt.ScreenRect(), {254, 472, 32, 16}, "64 x 32 units centred on the anchor");
 }
 
+// A popup's open animation scales its panel: the panel, what it holds and
+// its texts grow about the panel's pivot, and hit areas follow what is drawn.
+TEST(UiLayout, ALocalScaleGrowsTheRectangleAboutItsPivotWithItsChildrenAndTexts) {
+    Engine engine; // 540 x 960: half scale
+    auto& root = engine.CreateObject("Canvas");
+    root.AddComponent<Canvas>();
+    auto& panel = root.CreateChild("Panel");
+    auto& rt = panel.AddComponent<RectTransform>();
+    rt.SetFixed({0.5f, 0.5f}, {400, 200}); // 200 x 100 pixels about (270, 480)
+    auto& child = panel.CreateChild("Button").AddComponent<RectTransform>();
+    child.SetFixed({0, 0}, {100, 50}, {50, 25}); // its lower-left quarter
+    auto& text = child.Owner().AddComponent<Label>();
+    struct {
+        Vec3 Scale;
+        Vec2 Pivot;
+        Rect Panel, Child;
+        float Zoom;
+    } cases[] = {
+        {Vec3(1), {0.5f, 0.5f}, {170, 430, 200, 100}, {170, 430, 50, 25}, 1},
+        {Vec3(0.5f), {0.5f, 0.5f}, {220, 455, 100, 50}, {220, 455, 25, 12.5f}, 0.5f},
+        {Vec3(1.2f), {0.5f, 0.5f}, {150, 420, 240, 120}, {150, 420, 60, 30}, 1.2f},
+        // About the lower-left corner: that corner stays.
+        {Vec3(2), {0, 0}, {170, 430, 400, 200}, {170, 430, 100, 50}, 2},
+        // Mirroring is not drawn: a negative scale collapses the rectangle.
+        {Vec3(-1), {0.5f, 0.5f}, {270, 480, 0, 0}, {270, 480, 0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        std::string what = "scale " + std::to_string(c.Scale.x) + ", pivot " + std::to_string(c.Pivot.x);
+        rt.Pivot = c.Pivot;
+        rt.SetFixed({0.5f, 0.5f}, {400, 200}, {c.Pivot.x * 400 - 200, c.Pivot.y * 200 - 100});
+        panel.GetTransform().LocalScale = c.Scale;
+        ExpectRect(rt.ScreenRect(), c.Panel, what);
+        ExpectRect(child.ScreenRect(), c.Child, what + " (child)");
+        EXPECT_FLOAT_EQ(UiLayout::Of(text.Owner(), 540, 960).Zoom, c.Zoom) << what;
+    }
+}
+
 } // namespace

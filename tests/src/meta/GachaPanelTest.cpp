@@ -7,6 +7,7 @@
 #include "core/Const.h"
 #include "data/StaticTables.h"
 #include "data/DataStatic.h"
+#include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
 #include "meta/GachaPrize.h"
 
@@ -172,6 +173,68 @@ TEST(GachaPanelTest, EscapeGoesBackWhenIdleOnlyAndASecondPressDoesNotPayTwice) {
     h.PressKey(engine::Key::Escape);
     h.RunSeconds(0.5);
     EXPECT_EQ(rig.GachaBacks, 2);
+    h.Stop();
+}
+
+// The prize popup's own states: a new item and an owned one each have their
+// reveal (the prize springing in past its size and settling), the popup
+// takes Escape once its panel has opened, as every popup does, while the
+// reveal still plays, and closes by its own close state.
+TEST(GachaPanelTest, EachPrizeHasItsRevealAndThePopupTakesEscapeOnceOpen) {
+    struct Case {
+        bool Owned;
+        const char *Show, *Reveal, *Idle, *Close;
+        const char* Springs; ///< what springs in past its size
+    };
+    const Case cases[] = {
+        {false, "ShowItem", "RevealItem", "ItemIdle", "CloseItem", "Content/Face"},
+        {true, "ShowDollar", "RevealDollar", "DollarIdle", "CloseDollar", "Content/OwnedItem/Dollar"},
+    };
+    GameHarness h;
+    h.Boot();
+    ASSERT_TRUE(h.RunUntilSignedIn());
+    MetaRig rig(h);
+    rig.User().UserTotalDollar = 5000;
+    rig.OpenGacha();
+    auto& popup = rig.Prize();
+    auto& anim = *popup.Owner().GetComponent<engine::Animator>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Show);
+        rig.PressSpin();
+        auto pending = GachaPrize::Pending();
+        ASSERT_TRUE(pending);
+        // The prize is drawn when paying: owned or not before it is shown.
+        rig.User().ItemDictionary[pending->ItemId].IsPurchased = c.Owned;
+        ASSERT_TRUE(rig.RunUntilPrizeShown());
+        EXPECT_EQ(popup.IsPurchased(), c.Owned);
+        auto* springs = popup.Owner().Find(c.Springs);
+        ASSERT_NE(springs, nullptr);
+        float smallest = 10, largest = 0;
+        bool tookKeysWhileRevealing = false;
+        for (int frame = 0; frame < 90 && anim.CurrentState() != c.Idle; ++frame) {
+            h.RunFrames(1);
+            float scale = springs->GetTransform().LocalScale.x;
+            smallest = std::min(smallest, scale);
+            largest = std::max(largest, scale);
+            if (anim.CurrentState() == c.Reveal && !PopupBase::AlredyTriggerClose()) tookKeysWhileRevealing = true;
+        }
+        EXPECT_EQ(anim.CurrentState(), c.Idle) << "the reveal ends in its idle state";
+        EXPECT_LT(smallest, 0.2f) << "it springs out of nothing";
+        EXPECT_GT(largest, 1.03f) << "past its size";
+        EXPECT_NEAR(springs->GetTransform().LocalScale.x, 1, 0.05f) << "and settles";
+        EXPECT_TRUE(tookKeysWhileRevealing) << "the popup takes keys once its panel has opened";
+        EXPECT_EQ(popup.Owner().Find("Content/NewItem")->ActiveSelf(), !c.Owned);
+        EXPECT_EQ(popup.Owner().Find("Content/OwnedItem")->ActiveSelf(), c.Owned);
+
+        h.PressKey(engine::Key::Escape); // its Ok: the pressed look, then the close
+        ASSERT_TRUE(h.RunUntil([&] { return !popup.IsPopupActive(); }, 1));
+        h.RunFrames(2);
+        EXPECT_EQ(anim.CurrentState(), c.Close);
+        h.RunSeconds(0.5);
+        EXPECT_FALSE(popup.Content->ActiveSelf()) << "closed";
+        EXPECT_FALSE(PopupBase::AlredyTriggerClose());
+        EXPECT_EQ(rig.GachaBacks, 0) << "Escape closed the popup only";
+    }
     h.Stop();
 }
 
