@@ -18,6 +18,7 @@
 // issued to another user) and TokenExpired once its lifetime has passed;
 // "auth.refresh_token" renews a known token, expired or not, and retires it.
 
+#include "app/tambrell-devserver/ConnectionLimit.h"
 #include "app/tambrell-devserver/DevServerConfig.h"
 #include "app/tambrell-devserver/FaultTable.h"
 #include "app/tambrell-devserver/ProfileStore.h"
@@ -49,6 +50,8 @@ public:
         /// Both empty: the self-signed pair in the data folder, made on first start.
         std::filesystem::path CertFile;
         std::filesystem::path KeyFile;
+        /// Connections one client address may hold open at once (at least 1).
+        std::size_t MaxConnectionsPerAddress = ConnectionLimit::DEFAULT_PER_ADDRESS;
     };
 
     /// Prepares the data folder (certificate, database, default policy text).
@@ -98,6 +101,8 @@ private:
 
     Options _options;
     std::unique_ptr<ProfileStore> _store;
+    /// Before the server: its workers count against it until they are joined.
+    std::unique_ptr<ConnectionLimit> _limit;
     std::unique_ptr<httplib::Server> _server;
     FaultTable _faults;
     std::thread _thread;
