@@ -46,7 +46,7 @@ for i in "${!harnesses[@]}"; do
   if wait "${pids[$i]}"; then status="no finding"; else status="FINDING (see $dir/logs/$h.log)"; failed=1; fi
   log="$dir/logs/$h.log"
   execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
-  rate=$(grep -o 'stat::average_exec_per_sec: [0-9]*' "$log" | tail -1 | awk '{print $2}')
+  rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | tail -1 | awk '{print $2}')
   # The corpus as libFuzzer last counted it (inputs/size), seeds included.
   corpus=$(grep -o 'corp: [0-9]*/[0-9a-zA-Z]*' "$log" | tail -1 | awk '{print $2}')
   printf '%-24s %10s executions in %ss (%s/s), corpus %s: %s\n' "$h" "${execs:-?}" "$seconds" "${rate:-?}" \
