@@ -591,6 +591,8 @@ TEST(DevServerCommandLineTest, BadFlagsExitTwoNamingTheFlag) {
         {"--cert /nonexistent/cert.pem", "--cert"},
         {"--log-level loud", "--log-level"},
         {"--fault nonsense", "--fault"},
+        {"--max-connections-per-address 0", "--max-connections-per-address"},
+        {"--max-connections-per-address many", "--max-connections-per-address"},
     };
     for (const auto& [args, names] : cases) {
         auto [code, output] = RunServer(std::string(args) + " --data-dir /nonexistent/devserver-data");
