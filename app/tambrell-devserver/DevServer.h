@@ -6,7 +6,8 @@
 //   POST /api/v1/request   content: Basic auth, plain JSON ("get_privacy")
 //   POST /admin/fault      loopback only: {"type": "...", "fault": "status=500"}, {"type": "...", "fault": null},
 //                          or {"clear": true}
-//   GET  /admin/health     loopback only: status, request count and current faults
+//   GET  /admin/health     loopback only: status, request count, the connection limit per address and the
+//                          connections it refused, current faults
 //
 // Game-manager answers are always HTTP 200 with an envelope whose "error"
 // carries the code (a fault may say otherwise): bad Basic credentials, an
