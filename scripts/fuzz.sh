@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz harnesses of tests/fuzz with clang (libFuzzer,
 # AddressSanitizer, UndefinedBehaviorSanitizer) into build-fuzz and runs each
-# for the given seconds (default 60), as many at once as there are cores.
+# for the given seconds (default 60), as many at once as there are cores (at
+# most 8; FUZZ_JOBS sets another number).
 # Each starts from its committed seed corpus (tests/fuzz/corpus/<harness>);
 # what it finds new goes to build-fuzz/corpus/<harness>, a crashing input to
 # build-fuzz/findings/. To keep a crash fixed, copy its input into the
@@ -32,7 +33,7 @@ run() {
     -artifact_prefix="$dir/findings/$h-" "$dir/corpus/$h" "tests/fuzz/corpus/$h" >"$dir/logs/$h.log" 2>&1
 }
 
-jobs=$(nproc)
+jobs=${FUZZ_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 pids=()
 for h in "${harnesses[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 1; done
@@ -43,7 +44,12 @@ failed=0
 for i in "${!harnesses[@]}"; do
   h=${harnesses[$i]}
   if wait "${pids[$i]}"; then status="no finding"; else status="FINDING (see $dir/logs/$h.log)"; failed=1; fi
-  execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$dir/logs/$h.log" | tail -1 | awk '{print $2}')
-  printf '%-24s %10s executions in %ss: %s\n' "$h" "${execs:-?}" "$seconds" "$status"
+  log="$dir/logs/$h.log"
+  execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
+  rate=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | tail -1 | awk '{print $2}')
+  # The corpus as libFuzzer last counted it (inputs/size), seeds included.
+  corpus=$(grep -o 'corp: [0-9]*/[0-9a-zA-Z]*' "$log" | tail -1 | awk '{print $2}')
+  printf '%-24s %10s executions in %ss (%s/s), corpus %s: %s\n' "$h" "${execs:-?}" "$seconds" "${rate:-?}" \
+    "${corpus:-?}" "$status"
 done
 exit $failed

@@ -16,8 +16,10 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 120 "$@"
 # The unit and end-to-end tests (the fuzz corpus replays among them) run once
 # more under AddressSanitizer and UndefinedBehaviorSanitizer: a read past a
 # buffer, a use after free, a leak or undefined behaviour fails the run.
+# Only what those labels run is built here (unit_e2e_tests), not the window,
+# server and crash programs: it keeps the run within the CI's time on 2 cores.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=ASan -DTAMBRELL_BENCH=OFF >/dev/null
-cmake --build build-asan
+cmake --build build-asan --target unit_e2e_tests
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \

@@ -6,7 +6,8 @@
 
 namespace tambrell::devserver {
 
-ConnectionPool::ConnectionPool(std::size_t initial, std::size_t ceiling) : _ceiling(ceiling) {
+ConnectionPool::ConnectionPool(std::size_t initial, std::size_t ceiling, std::function<void()> afterEach)
+    : _ceiling(ceiling), _afterEach(std::move(afterEach)) {
     std::lock_guard lock(_mutex);
     for (std::size_t i = 0; i < initial && i < ceiling; ++i) AddWorker();
 }
@@ -64,6 +65,7 @@ void ConnectionPool::Work() {
         _jobs.pop_front();
         lock.unlock();
         job();
+        if (_afterEach) _afterEach();
         lock.lock();
     }
 }

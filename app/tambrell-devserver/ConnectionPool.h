@@ -8,6 +8,8 @@
 // the queue for seconds; here an idle connection costs one sleeping thread and
 // others get theirs at once. Past the ceiling connections wait in order for a
 // worker, each held at most for the server's read and keep-alive time-outs.
+// What one client address may hold is bounded beside this (ConnectionLimit),
+// so one client cannot take the whole ceiling.
 
 #include <httplib.h>
 
@@ -24,7 +26,9 @@ namespace tambrell::devserver {
 class ConnectionPool final : public httplib::TaskQueue {
 public:
     /// `initial` workers start at once; at most `ceiling` ever run.
-    ConnectionPool(std::size_t initial, std::size_t ceiling);
+    /// `afterEach` runs on the worker once each job (one connection, served
+    /// to its close) is over.
+    ConnectionPool(std::size_t initial, std::size_t ceiling, std::function<void()> afterEach = {});
     ~ConnectionPool() override;
 
     void enqueue(std::function<void()> job) override;
@@ -38,6 +42,7 @@ private:
     void Work();
 
     const std::size_t _ceiling;
+    const std::function<void()> _afterEach;
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     std::deque<std::function<void()>> _jobs;

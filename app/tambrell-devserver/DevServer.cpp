@@ -10,6 +10,7 @@
 #include "crypto/Encryption.h"
 
 #include <httplib.h>
+#include <openssl/ssl.h>
 
 #include <netdb.h>
 #include <sys/socket.h>
@@ -139,6 +140,32 @@ constexpr int LISTEN_BACKLOG = 4096;
 constexpr std::size_t INITIAL_WORKERS = 8;
 constexpr std::size_t MAX_WORKERS = 2048;
 
+/// Where the TLS layer finds the connection limit of the server whose
+/// handshake it runs.
+int LimitIndex() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+/// Called by the TLS layer on the worker as a connection's handshake starts,
+/// before any byte of it is read. A connection from an address that holds its
+/// limit is shut here: the handshake fails at once and the library closes the
+/// connection, so it holds its worker for no longer than that.
+void OnHandshakeStart(const SSL* ssl, int where, int) {
+    if ((where & SSL_CB_HANDSHAKE_START) == 0) return;
+    auto* limit = static_cast<ConnectionLimit*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), LimitIndex()));
+    int fd = SSL_get_fd(ssl);
+    if (limit == nullptr || fd < 0) return;
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    char host[NI_MAXHOST];
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 ||
+        ::getnameinfo(reinterpret_cast<sockaddr*>(&peer), size, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0) {
+        return;
+    }
+    if (!limit->Enter(host)) ::shutdown(fd, SHUT_RDWR);
+}
+
 bool IsLoopback(const std::string& address) {
     return address == "127.0.0.1" || address == "::1" || address.rfind("127.", 0) == 0 ||
            address.rfind("::ffff:127.", 0) == 0;
@@ -188,6 +215,10 @@ DevServer::DevServer(Options options) : _options(std::move(options)) {
         }
     }
     _store = std::make_unique<ProfileStore>(_options.DataDir / DATABASE_FILE);
+    if (_options.MaxConnectionsPerAddress == 0) {
+        throw std::runtime_error("the connection limit per address must be at least 1");
+    }
+    _limit = std::make_unique<ConnectionLimit>(_options.MaxConnectionsPerAddress);
 }
 
 DevServer::~DevServer() { Stop(); }
@@ -214,7 +245,13 @@ int DevServer::Start() {
         int yes = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    server->new_task_queue = [] { return new ConnectionPool(INITIAL_WORKERS, MAX_WORKERS); };
+    if (LimitIndex() < 0 || SSL_CTX_set_ex_data(server->ssl_context(), LimitIndex(), _limit.get()) != 1) {
+        throw std::runtime_error("cannot set up the connection limit per address");
+    }
+    SSL_CTX_set_info_callback(server->ssl_context(), OnHandshakeStart);
+    server->new_task_queue = [limit = _limit.get()] {
+        return new ConnectionPool(INITIAL_WORKERS, MAX_WORKERS, [limit] { limit->Leave(); });
+    };
     server->set_keep_alive_max_count(1000);
     server->set_keep_alive_timeout(1);
     // Headers and body go out as separate writes; without this each reply
@@ -735,6 +772,8 @@ void DevServer::HandleAdminHealth(const httplib::Request& req, httplib::Response
     body["status"] = "ok";
     body["uptimeSeconds"] = uptime;
     body["requests"] = _requests.load();
+    body["connectionLimitPerAddress"] = _limit->PerAddress();
+    body["refusedConnections"] = _limit->Refused();
     body["faults"] = _faults.Snapshot();
     body["database"] = _store->File().string();
     res.set_content(body.dump(), JSON_TYPE);

@@ -6,7 +6,8 @@
 //   POST /api/v1/request   content: Basic auth, plain JSON ("get_privacy")
 //   POST /admin/fault      loopback only: {"type": "...", "fault": "status=500"}, {"type": "...", "fault": null},
 //                          or {"clear": true}
-//   GET  /admin/health     loopback only: status, request count and current faults
+//   GET  /admin/health     loopback only: status, request count, the connection limit per address and the
+//                          connections it refused, current faults
 //
 // Game-manager answers are always HTTP 200 with an envelope whose "error"
 // carries the code (a fault may say otherwise): bad Basic credentials, an
@@ -18,6 +19,7 @@
 // issued to another user) and TokenExpired once its lifetime has passed;
 // "auth.refresh_token" renews a known token, expired or not, and retires it.
 
+#include "app/tambrell-devserver/ConnectionLimit.h"
 #include "app/tambrell-devserver/DevServerConfig.h"
 #include "app/tambrell-devserver/FaultTable.h"
 #include "app/tambrell-devserver/ProfileStore.h"
@@ -49,6 +51,8 @@ public:
         /// Both empty: the self-signed pair in the data folder, made on first start.
         std::filesystem::path CertFile;
         std::filesystem::path KeyFile;
+        /// Connections one client address may hold open at once (at least 1).
+        std::size_t MaxConnectionsPerAddress = ConnectionLimit::DEFAULT_PER_ADDRESS;
     };
 
     /// Prepares the data folder (certificate, database, default policy text).
@@ -98,6 +102,8 @@ private:
 
     Options _options;
     std::unique_ptr<ProfileStore> _store;
+    /// Before the server: its workers count against it until they are joined.
+    std::unique_ptr<ConnectionLimit> _limit;
     std::unique_ptr<httplib::Server> _server;
     FaultTable _faults;
     std::thread _thread;

@@ -36,6 +36,10 @@ constexpr const char* DESCRIPTION =
     "given, a self-signed certificate for localhost/127.0.0.1 (cert.pem, key.pem) that\n"
     "clients trust as their CA file.\n"
     "\n"
+    "One client address holds at most --max-connections-per-address connections open at\n"
+    "once; past that its new connections are closed at once, before their handshake, and\n"
+    "the refusal is logged once per burst. Other addresses are served as usual.\n"
+    "\n"
     "The first line on standard output is \"listening on https://HOST:PORT/\"; the log goes\n"
     "to standard error and never shows a token, password or key. SIGINT or SIGTERM stops it.\n"
     "\n"
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
     std::string key;
     std::string logLevel = "info";
     std::vector<std::string> faults;
+    std::size_t maxPerAddress = tambrell::devserver::ConnectionLimit::DEFAULT_PER_ADDRESS;
     app.add_option("--config", configFile, "the server's configuration")->capture_default_str();
     app.add_option("--data-dir", dataDir, "data folder (default $XDG_DATA_HOME/tambrell-devserver)");
     app.add_option("--bind", bind, "address to listen on")->capture_default_str();
@@ -82,6 +87,10 @@ int main(int argc, char** argv) {
     app.add_option("--cert", cert, "certificate PEM file (with --key)")->check(CLI::ExistingFile);
     app.add_option("--key", key, "private key PEM file (with --cert)")->check(CLI::ExistingFile);
     app.add_option("--log-level", logLevel, "trace, debug, info, warning, error or off")->capture_default_str();
+    app.add_option("--max-connections-per-address", maxPerAddress,
+                   "connections one client address may hold open at once")
+        ->capture_default_str()
+        ->check(CLI::Range(std::size_t{1}, std::size_t{1000000}));
     app.add_option("--fault", faults, "TYPE=KIND[,times=N]: a fault to play (repeatable)");
     try {
         app.parse(argc, argv);
@@ -110,6 +119,7 @@ int main(int argc, char** argv) {
     options.Port = port;
     options.CertFile = cert;
     options.KeyFile = key;
+    options.MaxConnectionsPerAddress = maxPerAddress;
 
     // Signals are taken by sigwait on this thread: every thread started from
     // here on inherits the blocked mask, so none is interrupted mid-request.

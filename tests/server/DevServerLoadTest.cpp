@@ -169,7 +169,11 @@ TEST(DevServerLoadTest, ABurstOfRequestsBesideIdleConnectionsIsAnsweredWithinTwo
     auto root = std::filesystem::temp_directory_path() / ("tambrell-devserver-load-" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     TestConfig config;
-    DevServerProcess server(root, config.ToJson(), {}, "warning");
+    // Every connection here comes from 127.0.0.1: the limit per address is
+    // raised to what the test holds at once (the idle ones, the burst, the
+    // first exchange while it closes) and a margin.
+    const std::string perAddress = std::to_string(IDLE_CONNECTIONS + REQUESTS + 16);
+    DevServerProcess server(root, config.ToJson(), {"--max-connections-per-address", perAddress}, "warning");
 
     std::vector<int> idle;
     for (int i = 0; i < IDLE_CONNECTIONS; ++i) {

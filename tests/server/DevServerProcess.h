@@ -197,7 +197,10 @@ public:
         std::string Body;
     };
 
-    explicit Client(std::filesystem::path caFile) : _caFile(std::move(caFile)), _curl(curl_easy_init()) {}
+    /// `sourceAddress`: the local address to send from ("": the system's
+    /// choice); any of 127.0.0.0/8 reaches a server on 127.0.0.1.
+    explicit Client(std::filesystem::path caFile, std::string sourceAddress = "")
+        : _caFile(std::move(caFile)), _sourceAddress(std::move(sourceAddress)), _curl(curl_easy_init()) {}
     ~Client() { curl_easy_cleanup(_curl); }
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
@@ -214,6 +217,8 @@ public:
         curl_easy_setopt(_curl, CURLOPT_CAINFO, _caFile.c_str());
         curl_easy_setopt(_curl, CURLOPT_TIMEOUT_MS, 10000L);
         curl_easy_setopt(_curl, CURLOPT_NOSIGNAL, 1L);
+        std::string source = "host!" + _sourceAddress;
+        if (!_sourceAddress.empty()) curl_easy_setopt(_curl, CURLOPT_INTERFACE, source.c_str());
         // "Content-Type:" with nothing after it makes curl send none.
         curl_slist* headers = curl_slist_append(nullptr, ("Content-Type:" + (contentType.empty() ? std::string()
                                                                                                 : " " + contentType))
@@ -242,6 +247,7 @@ public:
 
 private:
     std::filesystem::path _caFile;
+    std::string _sourceAddress;
     CURL* _curl;
 };
 

@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -490,6 +496,92 @@ TEST_F(DevServerTest, ASecondServerOnAPortInUseRefusesToStart) {
     std::filesystem::remove_all(root);
 }
 
+/// A plain TCP connection from `source` (a loopback address) to the server
+/// that never says a word; -1 when it cannot be made.
+int OpenSilent(const char* source, int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    sockaddr_in to = from;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (fd < 0 || ::inet_pton(AF_INET, source, &from.sin_addr) != 1 || ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr) != 1 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/// The server has closed the connection: end of stream or a reset, not merely
+/// nothing to read yet.
+bool ClosedByServer(int fd) {
+    char byte;
+    ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+TEST_F(DevServerTest, ConnectionsPastTheLimitOfOneAddressAreRefusedAtOnceWhileOthersAreServed) {
+    constexpr int LIMIT = 3;
+    constexpr int EXCESS = 5;
+    // The server closes a connection that never starts its handshake after
+    // 5 s; a refusal must come well before that to be told apart from it.
+    constexpr auto REFUSED_WITHIN = std::chrono::seconds(3);
+    const char* CROWD = "127.0.0.2";
+    Start({"--max-connections-per-address", std::to_string(LIMIT)}, "info");
+
+    std::vector<int> crowd;
+    for (int i = 0; i < LIMIT + EXCESS; ++i) {
+        int fd = OpenSilent(CROWD, _server->Port());
+        if (fd < 0) {
+            for (int open : crowd) ::close(open);
+            GTEST_SKIP() << "cannot send from " << CROWD << ": " << std::strerror(errno);
+        }
+        crowd.push_back(fd);
+    }
+    // Which of them the server took first is its own business; how many it
+    // kept is not.
+    auto opened = std::chrono::steady_clock::now();
+    auto closedCount = [&] { return std::count_if(crowd.begin(), crowd.end(), ClosedByServer); };
+    while (closedCount() < EXCESS && std::chrono::steady_clock::now() - opened < REFUSED_WITHIN) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(closedCount(), EXCESS);
+
+    // Another address is served while this one holds its limit.
+    auto reply = Game(Inner("utility.get_time"));
+    EXPECT_EQ(reply.Error, NO_ERROR) << reply.Raw.Code << " " << reply.Raw.Body;
+    auto health = json::parse(_client->Send(_server->BaseUrl() + "/admin/health", "", "", "", true).Body);
+    EXPECT_EQ(health["refusedConnections"], EXCESS);
+    EXPECT_EQ(health["connectionLimitPerAddress"], LIMIT);
+    EXPECT_EQ(closedCount(), EXCESS) << "a connection under the limit was closed";
+
+    // One of its own closes, and a request of that address, under the limit
+    // again, is answered (once the server has seen the close).
+    auto kept = std::find_if_not(crowd.begin(), crowd.end(), ClosedByServer);
+    ASSERT_NE(kept, crowd.end());
+    ::close(*kept);
+    crowd.erase(kept);
+    Client fromCrowd(_server->CertFile(), CROWD);
+    GameReply again;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+         again.Error != NO_ERROR && std::chrono::steady_clock::now() < until;) {
+        again = devservertest::SendGame(fromCrowd, *_server, Config, Inner("utility.get_time"));
+    }
+    EXPECT_EQ(again.Error, NO_ERROR) << again.Raw.Code << " " << again.Raw.Body;
+    for (int fd : crowd) ::close(fd);
+
+    // The burst is one line in the log, naming the address.
+    EXPECT_EQ(_server->Stop(), 0);
+    std::string log = _server->Log();
+    std::size_t lines = 0;
+    for (auto at = log.find("refusing connections from 127.0.0.2"); at != std::string::npos;
+         at = log.find("refusing connections from", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, 1u) << log;
+}
+
 TEST(DevServerCommandLineTest, BadFlagsExitTwoNamingTheFlag) {
     const std::pair<const char*, const char*> cases[] = {
         {"--bogus", "--bogus"},
@@ -499,6 +591,8 @@ TEST(DevServerCommandLineTest, BadFlagsExitTwoNamingTheFlag) {
         {"--cert /nonexistent/cert.pem", "--cert"},
         {"--log-level loud", "--log-level"},
         {"--fault nonsense", "--fault"},
+        {"--max-connections-per-address 0", "--max-connections-per-address"},
+        {"--max-connections-per-address many", "--max-connections-per-address"},
     };
     for (const auto& [args, names] : cases) {
         auto [code, output] = RunServer(std::string(args) + " --data-dir /nonexistent/devserver-data");
