@@ -110,7 +110,7 @@ AttemptResult RunAttempt(const AttemptPlan& plan) {
     GameRun run(o);
     try {
         run.Start();
-        if (plan.ClosedFormContacts) engine::PhysicsWorld::Of(run.Engine()).SetClosedFormSphereContacts(true);
+        if (plan.GeneralContacts) engine::PhysicsWorld::Of(run.Engine()).SetClosedFormSphereContacts(false);
     } catch (const StartupError& e) {
         throw AttemptError(std::string("the game did not start: ") + e.what());
     }

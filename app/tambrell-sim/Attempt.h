@@ -18,9 +18,10 @@ struct AttemptPlan {
     std::uint64_t Seed = 0;
     double Dt = 1.0 / 30.0;
     double TimeLimitSeconds = 30 * 60;
-    /// Closed-form sphere-box and sphere-cylinder contacts (the physics
-    /// world's switch), to check the stage table against them.
-    bool ClosedFormContacts = false;
+    /// Sphere-box and sphere-cylinder contacts by Bullet's general convex
+    /// path instead of the game's closed form (the physics world's switch),
+    /// to compare the stage table against the contacts it was first tuned on.
+    bool GeneralContacts = false;
 };
 
 struct AttemptResult {

@@ -29,8 +29,8 @@ struct SimOptions {
     /// Also lists every attempt in the JSON output.
     bool Attempts = false;
     std::string LogLevel = "error";
-    /// Closed-form sphere contacts in every attempt (see AttemptPlan).
-    bool ClosedFormContacts = false;
+    /// Bullet's general contacts in every attempt (see AttemptPlan).
+    bool GeneralContacts = false;
 
     int StageCount() const { return LastStage - FirstStage + 1; }
     int AttemptCount() const { return StageCount() * Runs; }
