@@ -35,6 +35,9 @@ int main(int argc, char** argv) {
     app.add_flag("--general-contacts", o.GeneralContacts,
                  "solve sphere-box and sphere-cylinder contacts by Bullet's general convex path instead of the game's "
                  "closed form, to compare against it");
+    app.add_flag("--fresh-boot", o.FreshBoot,
+                 "boot a fresh game for every attempt instead of copying each worker's one booted game (slower, the "
+                 "same results)");
     app.add_flag("--json", o.Json, "print JSON instead of a table");
     app.add_flag("--attempts", o.Attempts, "with --json, also list every attempt");
     app.add_option("--log-level", o.LogLevel, "the game's log level: trace, debug, info, warning, error or off "
@@ -70,7 +73,7 @@ int main(int argc, char** argv) {
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     bool tty = isatty(STDERR_FILENO);
     auto began = std::chrono::steady_clock::now();
-    auto outcome = RunInWorkers(plans, o.Jobs, [tty](int done, int total) {
+    auto outcome = RunInWorkers(plans, o.Jobs, o.FreshBoot, [tty](int done, int total) {
         if (tty) std::fprintf(stderr, "\r%d/%d attempts", done, total);
     });
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
