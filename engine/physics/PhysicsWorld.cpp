@@ -77,7 +77,6 @@ void PhysicsWorld::SetClosedFormSphereContacts(bool on) {
     }
 }
 
-
 // --- registration ------------------------------------------------------------------------
 
 void PhysicsWorld::Register(Rigidbody& body) {

@@ -18,10 +18,6 @@ namespace {
 /// worth of speed (a 10 u/s ball came back at 8.5).
 constexpr float CONTACT_PROCESSING = 0;
 
-} // namespace
-
-namespace {
-
 btVector3 CompoundInertia(const std::vector<Collider*>& solids, const btCompoundShape& compound, float mass) {
     // Equal shares of the mass, each child's own inertia plus the parallel-axis
     // term; good enough for the few bodies made of several shapes.

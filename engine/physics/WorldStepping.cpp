@@ -25,7 +25,6 @@ constexpr int MAX_SUBSTEPS = 256;
 
 } // namespace
 
-
 /// Friction and bounce of each new or refreshed contact point, from the two
 /// colliders' materials (Bullet would multiply per-object values).
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
