@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,11 @@ namespace {
 constexpr double BOOT_LIMIT_SECONDS = 120;
 /// The game scene's build index.
 constexpr int GAME_SCENE = 1;
+/// Real time an attempt's process may take to answer (the longest attempts,
+/// at the game-time limit, take some seconds), and how often one that gives
+/// no answer is played again.
+constexpr double ANSWER_LIMIT_SECONDS = 120;
+constexpr int HUNG_TRIES = 3;
 
 bool GameSceneOpen(engine::Engine& engine) {
     return engine.ActiveScene() && engine.ActiveScene()->BuildIndex() == GAME_SCENE;
@@ -81,7 +87,40 @@ std::string BootedGame::PlayHere(const AttemptPlan& plan) {
 AttemptResult BootedGame::Play(const AttemptPlan& plan) {
     if (plan.Dt != _like.Dt || plan.Skill != _like.Skill || plan.GeneralContacts != _like.GeneralContacts)
         throw AttemptError("the attempt asks for another frame time, skill or contacts than the booted game");
-    RestoreFolder();
+    // A copy that hangs is played again: the booted game has threads (the
+    // sound mixer's, the asset worker's), and one of them may hold a lock
+    // at the moment of the copy, which the copy then waits for in vain.
+    // The attempt itself is the same every time.
+    for (int tries = 1;; ++tries) {
+        RestoreFolder();
+        std::string text;
+        int status = 0;
+        bool hung = !RunCopy(plan, text, status);
+        if (hung) {
+            if (tries < HUNG_TRIES) continue;
+            throw AttemptError("the attempt's process gave no answer within " +
+                               std::to_string(static_cast<int>(ANSWER_LIMIT_SECONDS)) + " s, " +
+                               std::to_string(HUNG_TRIES) + " times");
+        }
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw AttemptError("the attempt's process " + ExitText(status) +
+                               (text.empty() ? std::string() : "; it said: " + text));
+        nlohmann::json line;
+        try {
+            line = nlohmann::json::parse(text);
+        } catch (const nlohmann::json::exception& e) {
+            throw AttemptError(std::string("the attempt's process sent an unreadable line (") + e.what() + "): " + text);
+        }
+        if (line.contains("error")) throw AttemptError(line["error"].get<std::string>());
+        try {
+            return AttemptResult::FromJson(line.at("result"));
+        } catch (const std::exception& e) {
+            throw AttemptError(std::string("the attempt's process sent a bad result: ") + e.what());
+        }
+    }
+}
+
+bool BootedGame::RunCopy(const AttemptPlan& plan, std::string& text, int& status) {
     int fds[2];
     if (pipe(fds) != 0) throw AttemptError(std::string("cannot make a pipe for the attempt: ") + std::strerror(errno));
     pid_t pid = fork();
@@ -98,26 +137,12 @@ AttemptResult BootedGame::Play(const AttemptPlan& plan) {
         _exit(sent ? 0 : 3);
     }
     close(fds[1]);
-    std::string text = ReadAll(fds[0]);
+    bool answered = ReadAllWithin(fds[0], ANSWER_LIMIT_SECONDS, text);
     close(fds[0]);
-    int status = 0;
+    if (!answered) kill(pid, SIGKILL);
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw AttemptError("the attempt's process " + ExitText(status) +
-                           (text.empty() ? std::string() : "; it said: " + text));
-    nlohmann::json line;
-    try {
-        line = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        throw AttemptError(std::string("the attempt's process sent an unreadable line (") + e.what() + "): " + text);
-    }
-    if (line.contains("error")) throw AttemptError(line["error"].get<std::string>());
-    try {
-        return AttemptResult::FromJson(line.at("result"));
-    } catch (const std::exception& e) {
-        throw AttemptError(std::string("the attempt's process sent a bad result: ") + e.what());
-    }
+    return answered;
 }
 
 } // namespace tambrell::sim

@@ -37,6 +37,9 @@ public:
 private:
     /// What the forked copy runs; its result or its error as one JSON line.
     std::string PlayHere(const AttemptPlan& plan);
+    /// Forks the copy and reads its answer; false when it gave none in time
+    /// (it is killed then). `status` is its wait status.
+    bool RunCopy(const AttemptPlan& plan, std::string& text, int& status);
     void RestoreFolder();
 
     AttemptPlan _like;

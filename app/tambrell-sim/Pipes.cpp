@@ -1,7 +1,9 @@
 #include "app/tambrell-sim/Pipes.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,13 +22,20 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-std::string ReadAll(int fd) {
-    std::string text;
+bool ReadAllWithin(int fd, double seconds, std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     char chunk[65536];
     for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return false;
+        if (ready == 0) return false;
         ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return text;
+        if (n <= 0) return true;
         text.append(chunk, static_cast<size_t>(n));
     }
 }
