@@ -8,8 +8,9 @@
 // of every component, the step with its contacts and the score they make);
 // balls that have come to rest are kicked again between iterations, so the
 // table stays as busy as right after a shot. Targets: 1 ms with 60 balls, 2 ms
-// with 120. closedForm:1 solves sphere-box and sphere-cylinder contacts in
-// closed form (the physics world's switch, off in the game for now).
+// with 120. closedForm:0 gives the sphere-box and sphere-cylinder contacts
+// to Bullet's general convex path (the physics world's switch; the game
+// solves them in closed form), to show what the closed form saves.
 //
 // WholeStage: one attempt at a stage as the simulator plays it: a fresh game
 // run, the bot from the stage's set-up to its end. Timed from the set-up to

@@ -43,6 +43,8 @@ BALL_CONTACTS_PER_TURN = 8
 WALL_CONTACTS_PER_TURN = 12
 THROWS_PER_TURN_CAP = 6
 THROWS_PER_LAUNCH = 2.5
+# Share of the target a peak stage keeps when it brings nothing new (below).
+BARE_PEAK_RELIEF = 0.96
 
 
 def difficulty(stage):
@@ -78,6 +80,11 @@ def launchers(stage):
     ice = int(stage >= 20)
     assert spinner + fire + ice <= MAX_LAUNCHERS
     return spinner, fire, ice
+
+
+def brings_something_new(stage):
+    """Whether the stage is the first with a launcher or a launch budget."""
+    return stage > 1 and (launchers(stage) != launchers(stage - 1) or max_launch(stage) != max_launch(stage - 1))
 
 
 def max_launch(stage):
@@ -125,6 +132,23 @@ def make_row(stage):
     }
 
 
+def relieve_bare_peaks(rows):
+    """A peak that brings nothing new to the table asks a little less.
+
+    Measured with tambrell-sim, the bare peaks (50, 60, 90, 100) came out up
+    to 20 points below their neighbours, the peaks with a new launcher or
+    budget level with them or above. The relief never takes a peak down to
+    a neighbour: it stays the top of its block, with the drop after it.
+    """
+    for r in rows:
+        stage = r["Stage"]
+        if stage % 10 or not stage > 1 or brings_something_new(stage):
+            continue
+        neighbours = [rows[stage - 2]["Maxscore"]] + ([rows[stage]["Maxscore"]] if stage < STAGES else [])
+        step = 10 if r["Maxscore"] < 1000 else 50
+        r["Maxscore"] = max(round_target(r["Maxscore"] * BARE_PEAK_RELIEF), max(neighbours) + step)
+
+
 def check_shape(rows):
     """The intent of the curve, checked every time the table is made."""
     targets = [r["Maxscore"] for r in rows]
@@ -153,6 +177,7 @@ def main():
     parser.add_argument("--check", action="store_true", help="compare with the committed file")
     args = parser.parse_args()
     rows = [make_row(s) for s in range(1, STAGES + 1)]
+    relieve_bare_peaks(rows)
     check_shape(rows)
     text = render(rows)
     if args.check:

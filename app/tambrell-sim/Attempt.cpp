@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <unistd.h>
 
 namespace tambrell::sim {
@@ -16,23 +15,6 @@ namespace {
 
 /// Game time the boot and sign-in may take before the stage is set up.
 constexpr double SET_UP_LIMIT_SECONDS = 300;
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tambrell-sim-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw AttemptError("cannot make a temporary data folder in " + pattern);
-        _path = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
 
 template <class T> T Field(const nlohmann::json& j, const char* name) {
     auto it = j.find(name);
@@ -58,6 +40,17 @@ int StagesEnded() {
 }
 
 } // namespace
+
+TemporaryFolder::TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tambrell-sim-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw AttemptError("cannot make a temporary data folder in " + pattern);
+    _path = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(_path, ec);
+}
 
 nlohmann::json AttemptResult::ToJson() const {
     return {{"stage", Stage},         {"run", Run},
@@ -101,19 +94,23 @@ std::uint64_t AttemptSeed(std::uint64_t seed, int stage, int run) {
 
 AttemptResult RunAttempt(const AttemptPlan& plan) {
     TemporaryFolder folder;
-    RunOptions o = BotRunOptions(folder.Path().string(), plan.Stage, static_cast<float>(plan.Skill), plan.Dt, plan.Seed);
+    GameRun run(BotRunOptions(folder.Path().string(), plan.Stage, static_cast<float>(plan.Skill), plan.Dt, plan.Seed));
+    try {
+        run.Start();
+        if (plan.GeneralContacts) engine::PhysicsWorld::Of(run.Engine()).SetClosedFormSphereContacts(false);
+    } catch (const StartupError& e) {
+        throw AttemptError(std::string("the game did not start: ") + e.what());
+    }
+    AttemptResult r = PlayStage(run, plan);
+    run.Engine().Shutdown();
+    return r;
+}
 
+AttemptResult PlayStage(GameRun& run, const AttemptPlan& plan) {
     AttemptResult r;
     r.Stage = plan.Stage;
     r.Run = plan.Run;
     r.Seed = plan.Seed;
-    GameRun run(o);
-    try {
-        run.Start();
-        if (plan.ClosedFormContacts) engine::PhysicsWorld::Of(run.Engine()).SetClosedFormSphereContacts(true);
-    } catch (const StartupError& e) {
-        throw AttemptError(std::string("the game did not start: ") + e.what());
-    }
     auto& time = run.Engine().GetTime();
     while (!SetUpStage(plan.Stage)) {
         if (run.Finished() || time.GameTime() > SET_UP_LIMIT_SECONDS) {
@@ -146,7 +143,6 @@ AttemptResult RunAttempt(const AttemptPlan& plan) {
     r.StuckTurns = report["stuckTurns"].get<int>();
     r.BallsEscaped = report["ballsEscaped"].get<int>();
     r.Errors = report["errors"].get<int>();
-    run.Engine().Shutdown();
     return r;
 }
 

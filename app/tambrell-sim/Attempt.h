@@ -1,12 +1,18 @@
 #pragma once
-// One attempt at one stage: a fresh headless run of the whole game in its own
+// One attempt at one stage: a headless run of the whole game in its own
 // temporary data folder, played by the autoplay bot from the stage's set-up to
-// its first end (won or lost), or until its game-time limit.
+// its first end (won or lost), or until its game-time limit. RunAttempt boots
+// a fresh game for it; BootedGame plays it in a copy of a game booted once.
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
+
+namespace tambrell {
+class GameRun;
+}
 
 namespace tambrell::sim {
 
@@ -18,9 +24,10 @@ struct AttemptPlan {
     std::uint64_t Seed = 0;
     double Dt = 1.0 / 30.0;
     double TimeLimitSeconds = 30 * 60;
-    /// Closed-form sphere-box and sphere-cylinder contacts (the physics
-    /// world's switch), to check the stage table against them.
-    bool ClosedFormContacts = false;
+    /// Sphere-box and sphere-cylinder contacts by Bullet's general convex
+    /// path instead of the game's closed form (the physics world's switch),
+    /// to compare the stage table against the contacts it was first tuned on.
+    bool GeneralContacts = false;
 };
 
 struct AttemptResult {
@@ -58,7 +65,26 @@ public:
 /// whichever worker plays it, so results do not depend on --jobs.
 std::uint64_t AttemptSeed(std::uint64_t seed, int stage, int run);
 
-/// Plays one attempt. Throws AttemptError.
+/// Plays one attempt in a freshly booted game. Throws AttemptError.
 AttemptResult RunAttempt(const AttemptPlan& plan);
+
+/// The attempt's part of a run that has been started: frames until the
+/// stage is set up for play, then until its end or the time limit, and the
+/// result from the run's report. Throws AttemptError.
+AttemptResult PlayStage(GameRun& run, const AttemptPlan& plan);
+
+/// A data folder of its own under the system's temporary folder, removed
+/// with everything in it when it goes. Throws AttemptError.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& Path() const { return _path; }
+
+private:
+    std::filesystem::path _path;
+};
 
 } // namespace tambrell::sim

@@ -29,8 +29,11 @@ struct SimOptions {
     /// Also lists every attempt in the JSON output.
     bool Attempts = false;
     std::string LogLevel = "error";
-    /// Closed-form sphere contacts in every attempt (see AttemptPlan).
-    bool ClosedFormContacts = false;
+    /// Bullet's general contacts in every attempt (see AttemptPlan).
+    bool GeneralContacts = false;
+    /// A game booted for every attempt, instead of a copy of the worker's
+    /// one booted game (the results are the same; see BootedGame).
+    bool FreshBoot = false;
 
     int StageCount() const { return LastStage - FirstStage + 1; }
     int AttemptCount() const { return StageCount() * Runs; }

@@ -1,11 +1,15 @@
 #include "app/tambrell-sim/WorkerPool.h"
 
+#include "app/tambrell-sim/BootedGame.h"
+#include "app/tambrell-sim/Pipes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,34 +27,34 @@ struct Worker {
     std::string Playing;
 };
 
-bool WriteAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::string Where(const AttemptPlan& s) { return "stage " + std::to_string(s.Stage) + " run " + std::to_string(s.Run); }
 
-[[noreturn]] void WorkerMain(const std::vector<AttemptPlan>& plans, int index, int jobs, int fd) {
+[[noreturn]] void WorkerMain(const std::vector<AttemptPlan>& plans, int index, int jobs, bool freshBoot, int fd) {
     std::signal(SIGPIPE, SIG_IGN);
+    // One boot for all of the worker's attempts; should it fail, each
+    // attempt says so.
+    std::unique_ptr<BootedGame> game;
+    std::string bootFailure;
+    if (!freshBoot && static_cast<size_t>(index) < plans.size()) {
+        try {
+            game = std::make_unique<BootedGame>(plans[static_cast<size_t>(index)]);
+        } catch (const std::exception& e) {
+            bootFailure = e.what();
+        }
+    }
     for (size_t i = static_cast<size_t>(index); i < plans.size(); i += static_cast<size_t>(jobs)) {
         const auto& plan = plans[i];
         nlohmann::json line;
         if (!WriteAll(fd, nlohmann::json{{"start", Where(plan)}}.dump() + "\n")) _exit(3);
         try {
-            line = {{"result", RunAttempt(plan).ToJson()}};
+            if (!bootFailure.empty()) throw AttemptError(bootFailure);
+            line = {{"result", (game ? game->Play(plan) : RunAttempt(plan)).ToJson()}};
         } catch (const std::exception& e) {
             line = {{"failure", Where(plan) + ": " + e.what()}};
         }
         if (!WriteAll(fd, line.dump() + "\n")) _exit(3);
     }
+    game.reset(); // its data folders go with it
     close(fd);
     std::fflush(nullptr);
     _exit(0);
@@ -87,18 +91,9 @@ void ReadLines(Worker& w, int index, PoolOutcome& out, int& done, int total,
     w.Buffer.erase(0, start);
 }
 
-std::string ExitText(int status) {
-    if (WIFSIGNALED(status)) {
-        int sig = WTERMSIG(status);
-        return "was killed by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")";
-    }
-    if (WIFEXITED(status)) return "exited with code " + std::to_string(WEXITSTATUS(status));
-    return "ended with status " + std::to_string(status);
-}
-
 } // namespace
 
-PoolOutcome RunInWorkers(const std::vector<AttemptPlan>& plans, int jobs,
+PoolOutcome RunInWorkers(const std::vector<AttemptPlan>& plans, int jobs, bool freshBoot,
                          const std::function<void(int done, int total)>& progress) {
     PoolOutcome out;
     jobs = std::max(1, std::min<int>(jobs, static_cast<int>(plans.size())));
@@ -121,7 +116,7 @@ PoolOutcome RunInWorkers(const std::vector<AttemptPlan>& plans, int jobs,
         if (pid == 0) {
             close(fds[0]);
             for (int v = 0; v < w; ++v) close(workers[static_cast<size_t>(v)].Fd);
-            WorkerMain(plans, w, jobs, fds[1]);
+            WorkerMain(plans, w, jobs, freshBoot, fds[1]);
         }
         close(fds[1]);
         auto& worker = workers[static_cast<size_t>(w)];

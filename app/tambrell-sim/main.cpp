@@ -32,9 +32,12 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.01, 1e6));
     app.add_option("--dt", o.Dt, "frame time of the headless runs in seconds (default 1/30)")
         ->check(CLI::Range(0.0001, 0.1));
-    app.add_flag("--closed-form-contacts", o.ClosedFormContacts,
-                 "solve sphere-box and sphere-cylinder contacts in closed form (off in the game until the stage table "
-                 "is checked against it)");
+    app.add_flag("--general-contacts", o.GeneralContacts,
+                 "solve sphere-box and sphere-cylinder contacts by Bullet's general convex path instead of the game's "
+                 "closed form, to compare against it");
+    app.add_flag("--fresh-boot", o.FreshBoot,
+                 "boot a fresh game for every attempt instead of copying each worker's one booted game (slower, the "
+                 "same results)");
     app.add_flag("--json", o.Json, "print JSON instead of a table");
     app.add_flag("--attempts", o.Attempts, "with --json, also list every attempt");
     app.add_option("--log-level", o.LogLevel, "the game's log level: trace, debug, info, warning, error or off "
@@ -63,14 +66,14 @@ int main(int argc, char** argv) {
     for (int stage = o.FirstStage; stage <= o.LastStage; ++stage)
         for (int run = 0; run < o.Runs; ++run)
             plans.push_back({stage, run, o.Skill, AttemptSeed(o.Seed, stage, run), o.Dt, o.TimeLimitSeconds,
-                             o.ClosedFormContacts});
+                             o.GeneralContacts});
 
     // A worker interrupted (Ctrl-C, kill) ends at once; left to SDL, the signal
     // would only quit the attempt in play and the worker would go on.
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     bool tty = isatty(STDERR_FILENO);
     auto began = std::chrono::steady_clock::now();
-    auto outcome = RunInWorkers(plans, o.Jobs, [tty](int done, int total) {
+    auto outcome = RunInWorkers(plans, o.Jobs, o.FreshBoot, [tty](int done, int total) {
         if (tty) std::fprintf(stderr, "\r%d/%d attempts", done, total);
     });
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

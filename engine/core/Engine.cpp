@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Renderer3D.h"
 #include "engine/render/Window.h"
@@ -340,6 +341,14 @@ SceneObject* Engine::FindObject(std::string_view path) const {
 }
 
 // --- hooks ---------------------------------------------------------------------------
+
+PhysicsWorld& Engine::Physics() {
+    if (!_physics) {
+        _physics.reset(new PhysicsWorld(*this));
+        AddFixedStepHook([world = _physics.get()](double step) { world->Step(step); });
+    }
+    return *_physics;
+}
 
 int Engine::AddHook(HookList& list, std::function<void(double)> call) {
     auto hook = std::make_shared<Hook>();

@@ -55,6 +55,7 @@ namespace engine {
 class Window;
 class Renderer;
 class Renderer3D;
+class PhysicsWorld;
 
 struct EngineConfig {
     bool Headless = true;
@@ -102,6 +103,8 @@ public:
     Renderer3D* GetRenderer3D() { return _renderer3d.get(); }
     /// The platform stand-ins of this run.
     Platform& GetPlatform() { return _platform; }
+    /// The physics world, made on first use; it steps in the fixed-step hooks.
+    PhysicsWorld& Physics();
 
     /// Opens the window and GL context (windowed runs). Throws on failure.
     void OpenWindow();
@@ -231,6 +234,7 @@ private:
     std::unique_ptr<Renderer> _renderer;
     std::unique_ptr<Renderer3D> _renderer3d;
     Platform _platform;
+    std::unique_ptr<PhysicsWorld> _physics;
 
     std::map<int, SceneDefinition> _sceneDefs;
     std::unique_ptr<Scene> _persistent;

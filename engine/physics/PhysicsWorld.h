@@ -42,8 +42,8 @@ public:
     static constexpr double DEFAULT_MAX_SUBSTEP = 1.0 / 60.0;
     static constexpr float INFINITE_DISTANCE = std::numeric_limits<float>::infinity();
 
-    /// The world of `engine`, made on first use and owned by the engine (it
-    /// goes when the engine does).
+    /// The world of `engine` (Engine::Physics): made on first use and owned
+    /// by the engine, it goes when the engine does.
     static PhysicsWorld& Of(Engine& engine);
 
     ~PhysicsWorld();
@@ -66,9 +66,9 @@ public:
 
     /// Sphere-box and sphere-cylinder contacts solved in closed form instead of
     /// by Bullet's general convex search (the same shapes and, within its
-    /// precision, the same contacts, at a fraction of the cost). Off by
-    /// default until the stage table has been checked against it: a change
-    /// of contacts moves the game's balance. Takes effect from the next step.
+    /// precision, the same contacts, at a fraction of the cost). On by
+    /// default; off gives the general path back, to compare against it.
+    /// Takes effect from the next step.
     void SetClosedFormSphereContacts(bool on);
     bool ClosedFormSphereContacts() const { return _closedFormSphereContacts; }
 
@@ -115,8 +115,10 @@ public:
     struct Actor;
 
 private:
-    bool _closedFormSphereContacts = false;
+    friend class Engine;
     explicit PhysicsWorld(Engine& engine);
+
+    bool _closedFormSphereContacts = true;
 
     std::unique_ptr<Impl> _impl;
     double _maxSubstep = DEFAULT_MAX_SUBSTEP;

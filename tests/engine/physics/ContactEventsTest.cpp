@@ -201,3 +201,27 @@ TEST_F(ContactEventsTest, ACollidersObjectGoingAwayEndsItsContactsSilentlyAndWak
 }
 
 } // namespace
+
+// A ball rolling across a wide slab keeps touching it: one Enter, then Stay
+// on every step, no Exit. Bullet's general convex path reports such a
+// contact as broken and made again every few steps (its separation wavers
+// around zero), so listeners heard a stream of Exits and Enters from balls
+// merely rolling on the cloth; the closed-form contacts keep it exact.
+TEST_F(ContactEventsTest, ABallRollingOnTheFloorNeverLeavesIt) {
+    PhysicsMaterial cloth;
+    cloth.DynamicFriction = cloth.StaticFriction = 0.15f;
+    auto& floor = Wall({0, -0.5f, 9}, {35.4f, 1, 52.4f}, cloth);
+    floor.SetName("floor");
+    for (bool heldLevel : {true, false}) {
+        auto& ball = Ball({0, 1, -12}, 1, cloth);
+        // As the table's balls are (kept level), and free to bounce.
+        if (heldLevel) Body(ball).SetConstraints(Rigidbody::FreezePositionY);
+        auto& journal = ball.AddComponent<Journal>();
+        Body(ball).SetVelocity({3, 0, 12});
+        Frames(100);
+        EXPECT_EQ(Folded(journal.Events), (std::vector<std::string>{"enter floor", "stay floor x99"}))
+            << (heldLevel ? "held level" : "free");
+        engine.Destroy(&ball);
+        Frames(1);
+    }
+}
