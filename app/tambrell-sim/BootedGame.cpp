@@ -93,9 +93,9 @@ std::string BootedGame::PlayHere(const AttemptPlan& plan) {
 AttemptResult BootedGame::Play(const AttemptPlan& plan) {
     if (plan.Dt != _like.Dt || plan.Skill != _like.Skill || plan.GeneralContacts != _like.GeneralContacts)
         throw AttemptError("the attempt asks for another frame time, skill or contacts than the booted game");
-    // A copy that hangs is played again: the booted game has threads (the
-    // sound mixer's, the asset worker's), and one of them may hold a lock
-    // at the moment of the copy, which the copy then waits for in vain.
+    // A copy that hangs is played again: the booted game still has a thread
+    // (the asset worker's) that may hold a lock at the moment of the copy,
+    // which the copy then waits for in vain.
     // The attempt itself is the same every time.
     for (int tries = 1;; ++tries) {
         RestoreFolder();
