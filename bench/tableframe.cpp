@@ -10,7 +10,8 @@
 // thread: the rasteriser's threads do most of the work on a software
 // renderer), steadier than wall time on a busy machine; "drawCalls3d" the
 // table pass's draw calls; "textTextures" the text textures made per frame
-// (label re-rasterising). Runs under a display (xvfb-run); without one it
+// (label re-rasterising); "stillRedraws" how often per frame the still
+// layer of the floor and rails is drawn again. Runs under a display (xvfb-run); without one it
 // tries the offscreen video driver, and skips itself when no GL context can
 // be made. LP_NUM_THREADS and taskset shape a software renderer's run.
 #include "app/lib/BotRun.h"
@@ -90,6 +91,7 @@ void TableFrame(benchmark::State& state) {
 
         auto& text = engine.GetRenderer()->Text();
         std::uint64_t texturesBefore = text.TexturesMade();
+        std::uint64_t layersBefore = engine.GetRenderer3D()->StillLayerDraws();
         double cpu = 0, drawCalls = 0;
         for (auto _ : state) {
             if (flash)
@@ -103,6 +105,8 @@ void TableFrame(benchmark::State& state) {
         double n = static_cast<double>(state.iterations());
         state.counters["cpuMs"] = cpu / n * 1000;
         state.counters["drawCalls3d"] = drawCalls / n;
+        state.counters["stillRedraws"] =
+            static_cast<double>(engine.GetRenderer3D()->StillLayerDraws() - layersBefore) / n;
         state.counters["textTextures"] = static_cast<double>(text.TexturesMade() - texturesBefore) / n;
         engine.Shutdown();
     }
