@@ -25,10 +25,11 @@ namespace {
 const char* VERTEX_BODY = R"(
 layout(location = 0) in vec2 aPos;
 uniform vec4 uRect;   // x, y, w, h in clip space
+uniform vec4 uPart;   // the part drawn: x, y, w, h in 0..1 across the shape
 out vec2 vLocal;      // 0..1 across the shape
 void main() {
-    vLocal = aPos;
-    gl_Position = vec4(uRect.xy + aPos * uRect.zw, 0.0, 1.0);
+    vLocal = uPart.xy + aPos * uPart.zw;
+    gl_Position = vec4(uRect.xy + vLocal * uRect.zw, 0.0, 1.0);
 }
 )";
 
@@ -87,6 +88,7 @@ Renderer::Renderer(Window& window, const std::string& defaultFontPath) : _window
     _uOutline = gl::GetUniformLocation(_program, "uOutline");
     _uTextured = gl::GetUniformLocation(_program, "uTextured");
     _uTexture = gl::GetUniformLocation(_program, "uTexture");
+    _uPart = gl::GetUniformLocation(_program, "uPart");
 
     const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     gl::GenVertexArrays(1, &_vao);
@@ -161,6 +163,24 @@ unsigned Renderer::TextureId(const std::shared_ptr<Texture>& texture) {
     return id;
 }
 
+Rect Renderer::ClearMiddle(const std::shared_ptr<Texture>& texture) {
+    TextureId(texture);
+    UploadedTexture& entry = _textures[texture.get()];
+    if (entry.Clear.width >= 0) return entry.Clear;
+    entry.Clear = {0, 0, 0, 0};
+    Texture::TexelRect t = texture->ClearCentre();
+    if (t.Empty()) return entry.Clear;
+    // A filtered sample mixes the texels either side of it: inside by a
+    // texel from the clear block's edge, every texel it reads is clear.
+    const auto w = static_cast<float>(texture->Width()), h = static_cast<float>(texture->Height());
+    float x0 = (static_cast<float>(t.X0) + 1) / w, x1 = (static_cast<float>(t.X1) - 1) / w;
+    // Rows run from the top; a shape's fractions from its bottom.
+    float y0 = 1 - (static_cast<float>(t.Y1) - 1) / h, y1 = 1 - (static_cast<float>(t.Y0) + 1) / h;
+    // Four strips in place of one quad only pay off for a large middle.
+    if (x1 > x0 && y1 > y0 && (x1 - x0) * (y1 - y0) >= 0.25f) entry.Clear = {x0, y0, x1 - x0, y1 - y0};
+    return entry.Clear;
+}
+
 void Renderer::ReleaseUnusedTextures() {
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second.Owner.expired()) {
@@ -208,6 +228,7 @@ void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius,
     gl::Uniform1i(_uShape, shape);
     gl::Uniform2f(_uSize, r.width, r.height);
     gl::Uniform1f(_uRadius, radius);
+    gl::Uniform4f(_uPart, fill.Part.x, fill.Part.y, fill.Part.width, fill.Part.height);
     gl::DrawArrays(GL_TRIANGLES, 0, 6);
 }
 
@@ -230,7 +251,23 @@ void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
         fill.Amount = Clamp01(img->FillAmount);
         fill.Outline = std::min(r.width, r.height) * std::clamp(img->Outline, 0.0f, 0.5f);
         if (img->Sprite && img->Sprite->Width() > 0) fill.Texture = TextureId(img->Sprite);
-        DrawShape(r, img->DrawColor(), shape, radius, fill);
+        Color color = img->DrawColor();
+        Rect middle;
+        // A full-window frame with a clear middle (the hit flash) is drawn as
+        // its rim: blending its clear middle would cost most of the frame on
+        // a software rasteriser and change no pixel.
+        if (fill.Texture && shape == 0 && fill.Method == 0 && fill.Outline <= 0 && color.a > 0)
+            middle = ClearMiddle(img->Sprite);
+        if (middle.width <= 0) {
+            DrawShape(r, color, shape, radius, fill);
+            continue;
+        }
+        const float right = middle.x + middle.width, top = middle.y + middle.height;
+        for (Rect part : {Rect{0, 0, 1, middle.y}, Rect{0, top, 1, 1 - top}, Rect{0, middle.y, middle.x, middle.height},
+                          Rect{right, middle.y, 1 - right, middle.height}}) {
+            fill.Part = part;
+            DrawShape(r, color, shape, radius, fill);
+        }
     }
     for (auto* label : o.GetComponents<Label>()) {
         if (!label->Enabled() || label->text.empty()) continue;

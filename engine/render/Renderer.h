@@ -48,12 +48,19 @@ public:
         unsigned Texture = 0;
         /// Ring thickness in pixels; 0 fills the shape.
         float Outline = 0;
+        /// The part of the shape drawn, in fractions of it (0, 0 its lower
+        /// left); the pixels outside it are left as they are.
+        Rect Part{0, 0, 1, 1};
     };
     void DrawShape(const Rect& pixels, const Color& color, int shape, float radiusPixels, const ShapeFill& fill);
     /// The GL texture of `texture`, uploaded on first use and after its
     /// Changed() (main thread); freed at the end of a frame once the Texture
     /// is gone.
     unsigned TextureId(const std::shared_ptr<Texture>& texture);
+    /// The part of `texture`'s picture, in fractions of a shape it fills (0, 0
+    /// the lower left), where it is clear for certain: drawing it there
+    /// changes nothing. Empty when it has no clear middle worth skipping.
+    Rect ClearMiddle(const std::shared_ptr<Texture>& texture);
     /// Reads the frame drawn so far (before it is shown).
     std::vector<std::uint8_t> ReadPixels(int& width, int& height) const;
     void EndFrame();
@@ -79,6 +86,8 @@ private:
         std::weak_ptr<Texture> Owner;
         unsigned Id = 0;
         std::uint64_t Version = 0;
+        /// ClearMiddle of this version; width -1 until asked.
+        Rect Clear{0, 0, -1, 0};
     };
     std::unordered_map<const Texture*, UploadedTexture> _textures;
     bool _clipOn = false;
@@ -96,7 +105,7 @@ private:
     unsigned _vao = 0;
     unsigned _vbo = 0;
     int _uRect = -1, _uColor = -1, _uShape = -1, _uSize = -1, _uRadius = -1;
-    int _uFill = -1, _uFillAmount = -1, _uOutline = -1, _uTextured = -1, _uTexture = -1;
+    int _uFill = -1, _uFillAmount = -1, _uOutline = -1, _uTextured = -1, _uTexture = -1, _uPart = -1;
     int _width = 0, _height = 0;
     bool _capture = false;
     std::vector<std::uint8_t> _lastFrame;
