@@ -33,62 +33,70 @@ void main() {
 }
 )";
 
+// One program per kind of shape (SHAPE, FILL, OUTLINE, TEXTURED defined in
+// front): a software rasteriser runs every branch of a shader for every
+// pixel, so a plain rectangle must not pay for the rounded corners' distance
+// or the radial fill's arctangent.
 const char* FRAGMENT_BODY = R"(
 in vec2 vLocal;
 uniform vec4 uColor;
-uniform int uShape;     // 0 rectangle, 1 rounded, 2 ellipse
 uniform vec2 uSize;     // pixels
 uniform float uRadius;  // pixels
-uniform int uFill;      // 0 whole, 1 horizontal from the left, 2 radial from the top, clockwise
 uniform float uFillAmount;
-uniform float uOutline; // pixels; 0 fills the shape
-uniform int uTextured;
+uniform float uOutline; // pixels
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
     vec2 p = (vLocal - 0.5) * uSize;
-    if (uFill == 1 && vLocal.x > uFillAmount) discard;
-    if (uFill == 2) {
-        float turn = atan(p.x, p.y) / 6.28318530718;
-        if (turn < 0.0) turn += 1.0;
-        if (turn > uFillAmount || uFillAmount <= 0.0) discard;
-    }
+#if FILL == 1
+    if (vLocal.x > uFillAmount) discard;
+#elif FILL == 2
+    float turn = atan(p.x, p.y) / 6.28318530718;
+    if (turn < 0.0) turn += 1.0;
+    if (turn > uFillAmount || uFillAmount <= 0.0) discard;
+#endif
     // Signed distance to the edge in pixels, negative inside.
     float d = -1e6;
-    if (uShape == 1) {
-        vec2 q = abs(p) - (uSize * 0.5 - vec2(uRadius));
-        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-    } else if (uShape == 2) {
-        vec2 n = p / (uSize * 0.5);
-        d = (length(n) - 1.0) * min(uSize.x, uSize.y) * 0.5;
-    } else if (uOutline > 0.0) {
-        vec2 q = abs(p) - uSize * 0.5;
-        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
-    }
-    float alpha = uShape == 0 ? 1.0 : clamp(0.5 - d, 0.0, 1.0);
-    if (uOutline > 0.0) alpha *= clamp(d + uOutline + 0.5, 0.0, 1.0);
+#if SHAPE == 1
+    vec2 q = abs(p) - (uSize * 0.5 - vec2(uRadius));
+    d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+#elif SHAPE == 2
+    vec2 n = p / (uSize * 0.5);
+    d = (length(n) - 1.0) * min(uSize.x, uSize.y) * 0.5;
+#elif OUTLINE == 1
+    vec2 q = abs(p) - uSize * 0.5;
+    d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
+#endif
+#if SHAPE == 0
+    float alpha = 1.0;
+#else
+    float alpha = clamp(0.5 - d, 0.0, 1.0);
+#endif
+#if OUTLINE == 1
+    alpha *= clamp(d + uOutline + 0.5, 0.0, 1.0);
+#endif
     vec4 c = uColor;
+#if TEXTURED == 1
     // Pictures are stored top row first.
-    if (uTextured == 1) c *= texture(uTexture, vec2(vLocal.x, 1.0 - vLocal.y));
+    c *= texture(uTexture, vec2(vLocal.x, 1.0 - vLocal.y));
+#endif
     fragColor = vec4(c.rgb, c.a * alpha);
 }
 )";
 
+constexpr int SHAPE_VARIANTS = 3 * 3 * 2 * 2;
+
+int VariantOf(int shape, int fill, bool outline, bool textured) {
+    return ((std::clamp(shape, 0, 2) * 3 + std::clamp(fill, 0, 2)) * 2 + (outline ? 1 : 0)) * 2 + (textured ? 1 : 0);
+}
+
 } // namespace
 
 Renderer::Renderer(Window& window, const std::string& defaultFontPath) : _window(window) {
-    _program = gl::BuildProgram(VERTEX_BODY, FRAGMENT_BODY);
-    _uRect = gl::GetUniformLocation(_program, "uRect");
-    _uColor = gl::GetUniformLocation(_program, "uColor");
-    _uShape = gl::GetUniformLocation(_program, "uShape");
-    _uSize = gl::GetUniformLocation(_program, "uSize");
-    _uRadius = gl::GetUniformLocation(_program, "uRadius");
-    _uFill = gl::GetUniformLocation(_program, "uFill");
-    _uFillAmount = gl::GetUniformLocation(_program, "uFillAmount");
-    _uOutline = gl::GetUniformLocation(_program, "uOutline");
-    _uTextured = gl::GetUniformLocation(_program, "uTextured");
-    _uTexture = gl::GetUniformLocation(_program, "uTexture");
-    _uPart = gl::GetUniformLocation(_program, "uPart");
+    _variants.resize(SHAPE_VARIANTS);
+    // The plain rectangle is built now, so a context that cannot build
+    // shaders fails here rather than in the first frame.
+    Variant(VariantOf(0, 0, false, false));
 
     const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     gl::GenVertexArrays(1, &_vao);
@@ -116,7 +124,28 @@ Renderer::~Renderer() {
     _text.reset();
     if (_vbo) gl::DeleteBuffers(1, &_vbo);
     if (_vao) gl::DeleteVertexArrays(1, &_vao);
-    if (_program) gl::DeleteProgram(_program);
+    for (auto& v : _variants)
+        if (v.Program) gl::DeleteProgram(v.Program);
+}
+
+Renderer::ShapeProgram& Renderer::Variant(int index) {
+    ShapeProgram& v = _variants[static_cast<std::size_t>(index)];
+    if (v.Program) return v;
+    int textured = index % 2, outline = index / 2 % 2, fill = index / 4 % 3, shape = index / 12;
+    std::string defines = "#define SHAPE " + std::to_string(shape) + "\n#define FILL " + std::to_string(fill) +
+                          "\n#define OUTLINE " + std::to_string(outline) + "\n#define TEXTURED " +
+                          std::to_string(textured) + "\n";
+    v.Program = gl::BuildProgram(VERTEX_BODY, (defines + FRAGMENT_BODY).c_str());
+    auto at = [&](const char* name) { return gl::GetUniformLocation(v.Program, name); };
+    v.Rect = at("uRect");
+    v.Part = at("uPart");
+    v.Color = at("uColor");
+    v.Size = at("uSize");
+    v.Radius = at("uRadius");
+    v.FillAmount = at("uFillAmount");
+    v.Outline = at("uOutline");
+    v.Texture = at("uTexture");
+    return v;
 }
 
 void Renderer::BeginFrame() {
@@ -131,9 +160,9 @@ void Renderer::BeginFrame() {
 }
 
 void Renderer::BindShapes() {
-    gl::UseProgram(_program);
     gl::BindVertexArray(_vao);
     _shapesBound = true;
+    _boundVariant = -1;
 }
 
 void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius) {
@@ -212,23 +241,26 @@ void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius,
     if (_width <= 0 || _height <= 0 || c.a <= 0) return;
     if (fill.Method != 0 && fill.Amount <= 0) return;
     if (!_shapesBound) BindShapes();
-    gl::Uniform1i(_uFill, fill.Method);
-    gl::Uniform1f(_uFillAmount, fill.Amount);
-    gl::Uniform1f(_uOutline, fill.Outline);
-    gl::Uniform1i(_uTextured, fill.Texture ? 1 : 0);
+    int index = VariantOf(shape, fill.Method, fill.Outline > 0, fill.Texture != 0);
+    ShapeProgram& v = Variant(index);
+    if (_boundVariant != index) {
+        gl::UseProgram(v.Program);
+        _boundVariant = index;
+    }
+    gl::Uniform1f(v.FillAmount, fill.Amount);
+    gl::Uniform1f(v.Outline, fill.Outline);
     if (fill.Texture) {
         gl::ActiveTexture(GL_TEXTURE0);
         gl::BindTexture(GL_TEXTURE_2D, fill.Texture);
-        gl::Uniform1i(_uTexture, 0);
+        gl::Uniform1i(v.Texture, 0);
     }
     float x = r.x / _width * 2 - 1, y = r.y / _height * 2 - 1;
     float w = r.width / _width * 2, h = r.height / _height * 2;
-    gl::Uniform4f(_uRect, x, y, w, h);
-    gl::Uniform4f(_uColor, c.r, c.g, c.b, c.a);
-    gl::Uniform1i(_uShape, shape);
-    gl::Uniform2f(_uSize, r.width, r.height);
-    gl::Uniform1f(_uRadius, radius);
-    gl::Uniform4f(_uPart, fill.Part.x, fill.Part.y, fill.Part.width, fill.Part.height);
+    gl::Uniform4f(v.Rect, x, y, w, h);
+    gl::Uniform4f(v.Color, c.r, c.g, c.b, c.a);
+    gl::Uniform2f(v.Size, r.width, r.height);
+    gl::Uniform1f(v.Radius, radius);
+    gl::Uniform4f(v.Part, fill.Part.x, fill.Part.y, fill.Part.width, fill.Part.height);
     gl::DrawArrays(GL_TRIANGLES, 0, 6);
 }
 

@@ -101,11 +101,17 @@ private:
     bool _drawingOnTop = false;
 
     Window& _window;
-    unsigned _program = 0;
+    /// A shape's program for one kind (shape, fill, outline, picture), built
+    /// the first time that kind is drawn.
+    struct ShapeProgram {
+        unsigned Program = 0;
+        int Rect = -1, Part = -1, Color = -1, Size = -1, Radius = -1, FillAmount = -1, Outline = -1, Texture = -1;
+    };
+    ShapeProgram& Variant(int index);
+    std::vector<ShapeProgram> _variants;
+    int _boundVariant = -1;
     unsigned _vao = 0;
     unsigned _vbo = 0;
-    int _uRect = -1, _uColor = -1, _uShape = -1, _uSize = -1, _uRadius = -1;
-    int _uFill = -1, _uFillAmount = -1, _uOutline = -1, _uTextured = -1, _uTexture = -1, _uPart = -1;
     int _width = 0, _height = 0;
     bool _capture = false;
     std::vector<std::uint8_t> _lastFrame;
