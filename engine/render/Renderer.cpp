@@ -149,6 +149,8 @@ Renderer::ShapeProgram& Renderer::Variant(int index) {
 }
 
 void Renderer::BeginFrame() {
+    _cover = -1;
+    _item = 0;
     _width = _window.Width();
     _height = _window.Height();
     gl::Viewport(0, 0, _width, _height);
@@ -272,10 +274,23 @@ void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
     }
     float w = static_cast<float>(_width), h = static_cast<float>(_height);
     UiFrame frame = UiLayout::Resolve(o, parent, w, h);
-    SetClip(frame);
+    if (!_planning) SetClip(frame);
     for (auto* img : o.GetComponents<Image>()) {
         if (!img->Enabled()) continue;
         Rect r = UiLayout::ImageRect(*img, frame);
+        const int item = _item++;
+        if (_planning) {
+            // An opaque plain rectangle over the whole window hides all
+            // drawn before it.
+            bool covers = img->shape == Image::Shape::Rectangle && img->Fill == Image::FillMethod::None &&
+                          img->Outline <= 0 && !img->Sprite && img->DrawColor().a >= 1 && r.x <= 0 && r.y <= 0 &&
+                          r.x + r.width >= w && r.y + r.height >= h &&
+                          (!frame.Clipped || (frame.Clip.x <= 0 && frame.Clip.y <= 0 &&
+                                              frame.Clip.x + frame.Clip.width >= w && frame.Clip.y + frame.Clip.height >= h));
+            if (covers) _cover = item;
+            continue;
+        }
+        if (item < _cover) continue;
         int shape = img->shape == Image::Shape::Rectangle ? 0 : img->shape == Image::Shape::Rounded ? 1 : 2;
         float radius = std::min(r.width, r.height) * std::clamp(img->cornerRadius, 0.0f, 0.5f);
         ShapeFill fill;
@@ -303,6 +318,7 @@ void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
     }
     for (auto* label : o.GetComponents<Label>()) {
         if (!label->Enabled() || label->text.empty()) continue;
+        if (_item++ < _cover || _planning) continue;
         Font* font = label->font ? label->font.get() : _defaultFont.get();
         if (!font) continue;
         Color c = label->color;
@@ -322,13 +338,24 @@ void Renderer::DrawOnTop() {
     for (auto* o : _onTop) DrawObject(*o, screen);
     _drawingOnTop = false;
     _onTop.clear();
-    SetClip(screen);
+    if (!_planning) SetClip(screen);
+}
+
+void Renderer::PlanFrame(const Scene* persistent, const Scene* active) {
+    _planning = true;
+    _item = 0;
+    _cover = -1;
+    if (persistent) DrawScene(*persistent);
+    if (active) DrawScene(*active);
+    DrawOnTop();
+    _planning = false;
+    _item = 0;
 }
 
 void Renderer::DrawScene(const Scene& scene) {
     UiFrame screen = UiLayout::Screen(static_cast<float>(_width), static_cast<float>(_height));
     for (std::size_t i = 0; i < scene.RootCount(); ++i) DrawObject(*scene.Root(i), screen);
-    SetClip(screen);
+    if (!_planning) SetClip(screen);
 }
 
 std::vector<std::uint8_t> Renderer::ReadPixels(int& width, int& height) const {

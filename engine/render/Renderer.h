@@ -34,6 +34,13 @@ public:
     Color ClearColor{0.05f, 0.05f, 0.08f, 1};
 
     void BeginFrame();
+    /// Looks ahead at what DrawScene and DrawOnTop will draw from these
+    /// scenes this frame (call after BeginFrame): when an opaque plain
+    /// rectangle covers the whole window (a full-window panel), what comes
+    /// before it is not drawn, and TableHidden() tells the frame to leave
+    /// out the table under it.
+    void PlanFrame(const Scene* persistent, const Scene* active);
+    bool TableHidden() const { return _cover >= 0; }
     void DrawScene(const Scene& scene);
     /// The canvases drawn above every scene (Canvas::SortOrder), met while
     /// drawing the scenes of this frame.
@@ -99,6 +106,10 @@ private:
     bool _shapesBound = false;
     std::vector<SceneObject*> _onTop;
     bool _drawingOnTop = false;
+    /// PlanFrame's walk, and the images and labels counted in drawing
+    /// order: those before the covering one (_cover) are left out.
+    bool _planning = false;
+    int _item = 0, _cover = -1;
 
     Window& _window;
     /// A shape's program for one kind (shape, fill, outline, picture), built
