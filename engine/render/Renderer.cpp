@@ -148,14 +148,15 @@ Renderer::ShapeProgram& Renderer::Variant(int index) {
     return v;
 }
 
-void Renderer::BeginFrame() {
-    _cover = -1;
+void Renderer::BeginFrame(bool clear) {
     _item = 0;
     _width = _window.Width();
     _height = _window.Height();
     gl::Viewport(0, 0, _width, _height);
-    gl::ClearColor(ClearColor.r, ClearColor.g, ClearColor.b, 1);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (clear) {
+        gl::ClearColor(ClearColor.r, ClearColor.g, ClearColor.b, 1);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     BindShapes();
@@ -342,6 +343,8 @@ void Renderer::DrawOnTop() {
 }
 
 void Renderer::PlanFrame(const Scene* persistent, const Scene* active) {
+    _width = _window.Width();
+    _height = _window.Height();
     _planning = true;
     _item = 0;
     _cover = -1;
@@ -368,6 +371,7 @@ std::vector<std::uint8_t> Renderer::ReadPixels(int& width, int& height) const {
 }
 
 void Renderer::EndFrame() {
+    _cover = -1;
     _text->EndFrame();
     ReleaseUnusedTextures();
     if (_capture) _lastFrame = ReadPixels(_lastWidth, _lastHeight);

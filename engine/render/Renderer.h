@@ -33,12 +33,14 @@ public:
 
     Color ClearColor{0.05f, 0.05f, 0.08f, 1};
 
-    void BeginFrame();
+    /// Starts a frame; `clear` false leaves the window's buffers as they are
+    /// (a camera over the whole window clears them itself).
+    void BeginFrame(bool clear = true);
     /// Looks ahead at what DrawScene and DrawOnTop will draw from these
-    /// scenes this frame (call after BeginFrame): when an opaque plain
+    /// scenes this frame (call before BeginFrame): when an opaque plain
     /// rectangle covers the whole window (a full-window panel), what comes
     /// before it is not drawn, and TableHidden() tells the frame to leave
-    /// out the table under it.
+    /// out the table under it. Without it every frame draws everything.
     void PlanFrame(const Scene* persistent, const Scene* active);
     bool TableHidden() const { return _cover >= 0; }
     void DrawScene(const Scene& scene);

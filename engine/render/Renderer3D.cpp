@@ -611,6 +611,15 @@ bool Renderer3D::CopyStillLayer(const Camera& camera, int x, int y, int w, int h
     return true;
 }
 
+bool Renderer3D::ClearsWindow(Engine& engine) {
+    for (Camera* c : Camera::Enabled(engine)) {
+        const Rect& v = c->Viewport;
+        if (c->Clear == Camera::ClearFlags::Color && v.x <= 0 && v.y <= 0 && v.x + v.width >= 1 && v.y + v.height >= 1)
+            return true;
+    }
+    return false;
+}
+
 void Renderer3D::RenderCameras(Engine& engine, int width, int height) {
     _drawCalls = 0;
     if (++_framesSincePrune >= 60) {

@@ -59,6 +59,10 @@ public:
     std::shared_ptr<Texture> RenderToTexture(const Camera& camera, const std::vector<SceneObject*>& objects, int width,
                                              int height);
 
+    /// Whether RenderCameras clears the whole window itself: an enabled
+    /// camera clearing to its colour has a viewport over all of it.
+    static bool ClearsWindow(Engine& engine);
+
     /// Draw calls of the last camera pass (all cameras).
     int DrawCalls() const { return _drawCalls; }
     /// Times the still layer has been drawn (tests and benchmarks read
