@@ -12,6 +12,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/UiLayout.h"
 
+#include <array>
 #include <cmath>
 
 #include <stb_image_write.h>
@@ -25,11 +26,10 @@ namespace {
 const char* VERTEX_BODY = R"(
 layout(location = 0) in vec2 aPos;
 uniform vec4 uRect;   // x, y, w, h in clip space
-uniform vec4 uPart;   // the part drawn: x, y, w, h in 0..1 across the shape
 out vec2 vLocal;      // 0..1 across the shape
 void main() {
-    vLocal = uPart.xy + aPos * uPart.zw;
-    gl_Position = vec4(uRect.xy + vLocal * uRect.zw, 0.0, 1.0);
+    vLocal = aPos;
+    gl_Position = vec4(uRect.xy + aPos * uRect.zw, 0.0, 1.0);
 }
 )";
 
@@ -138,7 +138,6 @@ Renderer::ShapeProgram& Renderer::Variant(int index) {
     v.Program = gl::BuildProgram(VERTEX_BODY, (defines + FRAGMENT_BODY).c_str());
     auto at = [&](const char* name) { return gl::GetUniformLocation(v.Program, name); };
     v.Rect = at("uRect");
-    v.Part = at("uPart");
     v.Color = at("uColor");
     v.Size = at("uSize");
     v.Radius = at("uRadius");
@@ -263,7 +262,6 @@ void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius,
     gl::Uniform4f(v.Color, c.r, c.g, c.b, c.a);
     gl::Uniform2f(v.Size, r.width, r.height);
     gl::Uniform1f(v.Radius, radius);
-    gl::Uniform4f(v.Part, fill.Part.x, fill.Part.y, fill.Part.width, fill.Part.height);
     gl::DrawArrays(GL_TRIANGLES, 0, 6);
 }
 
@@ -304,18 +302,27 @@ void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
         // A full-window frame with a clear middle (the hit flash) is drawn as
         // its rim: blending its clear middle would cost most of the frame on
         // a software rasteriser and change no pixel.
-        if (fill.Texture && shape == 0 && fill.Method == 0 && fill.Outline <= 0 && color.a > 0)
+        if (SkipClearMiddles && fill.Texture && shape == 0 && fill.Method == 0 && fill.Outline <= 0 && color.a > 0)
             middle = ClearMiddle(img->Sprite);
-        if (middle.width <= 0) {
+        // The middle's pixels are those whose centres sample it; the rest is
+        // drawn in four scissored passes of the same quad, so every drawn
+        // pixel comes out as the whole quad would draw it.
+        const int x0 = static_cast<int>(std::ceil(r.x + middle.x * r.width - 0.5f));
+        const int x1 = static_cast<int>(std::floor(r.x + (middle.x + middle.width) * r.width - 0.5f)) + 1;
+        const int y0 = static_cast<int>(std::ceil(r.y + middle.y * r.height - 0.5f));
+        const int y1 = static_cast<int>(std::floor(r.y + (middle.y + middle.height) * r.height - 0.5f)) + 1;
+        if (middle.width <= 0 || frame.Clipped || x1 <= x0 || y1 <= y0) {
             DrawShape(r, color, shape, radius, fill);
             continue;
         }
-        const float right = middle.x + middle.width, top = middle.y + middle.height;
-        for (Rect part : {Rect{0, 0, 1, middle.y}, Rect{0, top, 1, 1 - top}, Rect{0, middle.y, middle.x, middle.height},
-                          Rect{right, middle.y, 1 - right, middle.height}}) {
-            fill.Part = part;
+        gl::Enable(GL_SCISSOR_TEST);
+        for (auto [sx, sy, sw, sh] : {std::array{0, 0, _width, y0}, std::array{0, y1, _width, _height - y1},
+                                      std::array{0, y0, x0, y1 - y0}, std::array{x1, y0, _width - x1, y1 - y0}}) {
+            if (sw <= 0 || sh <= 0) continue;
+            gl::Scissor(sx, sy, sw, sh);
             DrawShape(r, color, shape, radius, fill);
         }
+        gl::Disable(GL_SCISSOR_TEST);
     }
     for (auto* label : o.GetComponents<Label>()) {
         if (!label->Enabled() || label->text.empty()) continue;

@@ -57,9 +57,6 @@ public:
         unsigned Texture = 0;
         /// Ring thickness in pixels; 0 fills the shape.
         float Outline = 0;
-        /// The part of the shape drawn, in fractions of it (0, 0 its lower
-        /// left); the pixels outside it are left as they are.
-        Rect Part{0, 0, 1, 1};
     };
     void DrawShape(const Rect& pixels, const Color& color, int shape, float radiusPixels, const ShapeFill& fill);
     /// The GL texture of `texture`, uploaded on first use and after its
@@ -70,6 +67,9 @@ public:
     /// the lower left), where it is clear for certain: drawing it there
     /// changes nothing. Empty when it has no clear middle worth skipping.
     Rect ClearMiddle(const std::shared_ptr<Texture>& texture);
+    /// Off: sprites with a clear middle are drawn whole (the frames must come
+    /// out the same either way).
+    bool SkipClearMiddles = true;
     /// Reads the frame drawn so far (before it is shown).
     std::vector<std::uint8_t> ReadPixels(int& width, int& height) const;
     void EndFrame();
@@ -118,7 +118,7 @@ private:
     /// the first time that kind is drawn.
     struct ShapeProgram {
         unsigned Program = 0;
-        int Rect = -1, Part = -1, Color = -1, Size = -1, Radius = -1, FillAmount = -1, Outline = -1, Texture = -1;
+        int Rect = -1, Color = -1, Size = -1, Radius = -1, FillAmount = -1, Outline = -1, Texture = -1;
     };
     ShapeProgram& Variant(int index);
     std::vector<ShapeProgram> _variants;

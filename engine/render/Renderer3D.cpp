@@ -365,7 +365,7 @@ void Renderer3D::DrawView(const Camera& camera, int x, int y, int w, int h, cons
     // camera's clear as well; it holds the background colour.
     auto still = [](const MeshRenderer* r) { return r->Still && !r->SharedMaterial->Transparent; };
     bool layered = false;
-    if (toWindow && clearSelf && camera.Clear == Camera::ClearFlags::Color) {
+    if (KeepStillLayer && toWindow && clearSelf && camera.Clear == Camera::ClearFlags::Color) {
         _still.clear();
         for (MeshRenderer* r : d.Meshes)
             if (r->SharedMesh && r->SharedMaterial && !r->SharedMesh->Indices.empty() && still(r)) _still.push_back(r);

@@ -65,6 +65,9 @@ public:
 
     /// Draw calls of the last camera pass (all cameras).
     int DrawCalls() const { return _drawCalls; }
+    /// Off: still meshes are drawn every frame like the others (the frames
+    /// must come out the same either way).
+    bool KeepStillLayer = true;
     /// Times the still layer has been drawn (tests and benchmarks read
     /// how often it is redrawn).
     std::uint64_t StillLayerDraws() const { return _layer.Draws; }
