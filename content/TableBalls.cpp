@@ -47,7 +47,10 @@ engine::PhysicsMaterial IceBall() {
 }
 
 engine::SceneObject& MakeBall(engine::Scene& scene, Parts& parts, const std::string& name, Vec3 at, bool isMain) {
-    static auto mesh = engine::Mesh::Sphere(36, 24);
+    // A ball is about 40 pixels across on a phone-sized window: 24 segments
+    // keep its outline within a fifth of a pixel of a circle, and a software
+    // rasteriser pays for every one of the far smaller triangles of a finer mesh.
+    static auto mesh = engine::Mesh::Sphere(24, 16);
     auto& o = scene.CreateObject(name);
     o.GetTransform().LocalPosition = at;
     auto& collider = o.AddComponent<engine::SphereCollider>(BALL_RADIUS);

@@ -45,13 +45,13 @@ void Rail(engine::Scene& scene, const char* name, Vec3 centre, Vec3 size, const 
     box.SetMaterial(RailBounce());
     auto& body = o.CreateChild("Wood");
     body.GetTransform().LocalScale = size;
-    body.AddComponent<engine::MeshRenderer>(engine::Mesh::Box(), wood);
+    body.AddComponent<engine::MeshRenderer>(engine::Mesh::Box(), wood).Still = true;
     // A lighter cap along the top edge reads as the rail's polished top.
     auto& cap = o.CreateChild("Cap");
     cap.GetTransform().LocalPosition = {0, size.y / 2 + 0.01f, 0};
     if (size.x > size.z) cap.GetTransform().LocalScale = {size.x - 0.4f, 0.02f, size.z * 0.45f};
     else cap.GetTransform().LocalScale = {size.x * 0.45f, 0.02f, size.z - 0.4f};
-    cap.AddComponent<engine::MeshRenderer>(engine::Mesh::Box(), cushion);
+    cap.AddComponent<engine::MeshRenderer>(engine::Mesh::Box(), cushion).Still = true;
 }
 
 } // namespace
@@ -118,7 +118,8 @@ void BuildGeometry(engine::Scene& scene, Parts& parts) {
     static auto box = engine::Mesh::Box();
     for (auto id : {ItemId::Field1, ItemId::Field2, ItemId::Field3}) {
         auto& skin = cloth3d.CreateChild(std::string(Enum::Name(id)));
-        skin.AddComponent<engine::MeshRenderer>(box, FieldMaterial(id));
+        // The floor and the rails never move: the renderer keeps their picture.
+        skin.AddComponent<engine::MeshRenderer>(box, FieldMaterial(id)).Still = true;
         skin.SetActive(id == ItemId::Field1);
         skins.ListItem.push_back({id, engine::Ref<engine::SceneObject>(&skin)});
     }

@@ -455,9 +455,12 @@ void Engine::PumpEvents() {
 
 void Engine::Render() {
     if (!_renderer) return;
-    _renderer->BeginFrame();
-    // The table first; the flat interface draws over it.
-    if (_renderer3d) _renderer3d->RenderCameras(*this, _window->Width(), _window->Height());
+    _renderer->PlanFrame(_persistent.get(), _active.get());
+    // The table first; the flat interface draws over it (unless a panel
+    // covers the whole window). A camera over the whole window clears it.
+    bool table = _renderer3d && !_renderer->TableHidden();
+    _renderer->BeginFrame(!table || !_renderer3d->ClearsWindow(*this));
+    if (table) _renderer3d->RenderCameras(*this, _window->Width(), _window->Height());
     if (_persistent) _renderer->DrawScene(*_persistent);
     if (_active) _renderer->DrawScene(*_active);
     _renderer->DrawOnTop();

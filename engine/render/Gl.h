@@ -76,6 +76,8 @@ bool IsEs();
     X(void, RenderbufferStorage, (GLenum t, GLenum f, GLsizei w, GLsizei h), (t, f, w, h))         \
     X(void, FramebufferRenderbuffer, (GLenum t, GLenum a, GLenum rt, GLuint r), (t, a, rt, r))     \
     X(GLboolean, IsEnabled, (GLenum cap), (cap))                                                   \
+    X(void, BlitFramebuffer, (GLint sx0, GLint sy0, GLint sx1, GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1, GLbitfield m, GLenum f), (sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, m, f)) \
+    X(void, GetFramebufferAttachmentParameteriv, (GLenum t, GLenum a, GLenum p, GLint* v), (t, a, p, v)) \
     X(GLenum, GetError, (), ())
 
 #define TAMBRELL_GL_DECLARE(ret, name, params, args) \

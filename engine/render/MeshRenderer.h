@@ -20,6 +20,12 @@ public:
     /// Within the transparent pass, a higher order draws later (on top) among
     /// renderers at the same distance.
     int SortingOrder = 0;
+    /// Part of the still background (a floor, rails): the window's cameras
+    /// draw the opaque still meshes once into a kept layer and copy it in each
+    /// frame, drawing them again only when one of them, its material, the
+    /// camera or the light has changed. A still mesh that moves is drawn
+    /// right all the same, only without the saving.
+    bool Still = false;
 };
 
 } // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/UiLayout.h"
 
+#include <array>
 #include <cmath>
 
 #include <stb_image_write.h>
@@ -32,61 +33,70 @@ void main() {
 }
 )";
 
+// One program per kind of shape (SHAPE, FILL, OUTLINE, TEXTURED defined in
+// front): a software rasteriser runs every branch of a shader for every
+// pixel, so a plain rectangle must not pay for the rounded corners' distance
+// or the radial fill's arctangent.
 const char* FRAGMENT_BODY = R"(
 in vec2 vLocal;
 uniform vec4 uColor;
-uniform int uShape;     // 0 rectangle, 1 rounded, 2 ellipse
 uniform vec2 uSize;     // pixels
 uniform float uRadius;  // pixels
-uniform int uFill;      // 0 whole, 1 horizontal from the left, 2 radial from the top, clockwise
 uniform float uFillAmount;
-uniform float uOutline; // pixels; 0 fills the shape
-uniform int uTextured;
+uniform float uOutline; // pixels
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
     vec2 p = (vLocal - 0.5) * uSize;
-    if (uFill == 1 && vLocal.x > uFillAmount) discard;
-    if (uFill == 2) {
-        float turn = atan(p.x, p.y) / 6.28318530718;
-        if (turn < 0.0) turn += 1.0;
-        if (turn > uFillAmount || uFillAmount <= 0.0) discard;
-    }
+#if FILL == 1
+    if (vLocal.x > uFillAmount) discard;
+#elif FILL == 2
+    float turn = atan(p.x, p.y) / 6.28318530718;
+    if (turn < 0.0) turn += 1.0;
+    if (turn > uFillAmount || uFillAmount <= 0.0) discard;
+#endif
     // Signed distance to the edge in pixels, negative inside.
     float d = -1e6;
-    if (uShape == 1) {
-        vec2 q = abs(p) - (uSize * 0.5 - vec2(uRadius));
-        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
-    } else if (uShape == 2) {
-        vec2 n = p / (uSize * 0.5);
-        d = (length(n) - 1.0) * min(uSize.x, uSize.y) * 0.5;
-    } else if (uOutline > 0.0) {
-        vec2 q = abs(p) - uSize * 0.5;
-        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
-    }
-    float alpha = uShape == 0 ? 1.0 : clamp(0.5 - d, 0.0, 1.0);
-    if (uOutline > 0.0) alpha *= clamp(d + uOutline + 0.5, 0.0, 1.0);
+#if SHAPE == 1
+    vec2 q = abs(p) - (uSize * 0.5 - vec2(uRadius));
+    d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - uRadius;
+#elif SHAPE == 2
+    vec2 n = p / (uSize * 0.5);
+    d = (length(n) - 1.0) * min(uSize.x, uSize.y) * 0.5;
+#elif OUTLINE == 1
+    vec2 q = abs(p) - uSize * 0.5;
+    d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0);
+#endif
+#if SHAPE == 0
+    float alpha = 1.0;
+#else
+    float alpha = clamp(0.5 - d, 0.0, 1.0);
+#endif
+#if OUTLINE == 1
+    alpha *= clamp(d + uOutline + 0.5, 0.0, 1.0);
+#endif
     vec4 c = uColor;
+#if TEXTURED == 1
     // Pictures are stored top row first.
-    if (uTextured == 1) c *= texture(uTexture, vec2(vLocal.x, 1.0 - vLocal.y));
+    c *= texture(uTexture, vec2(vLocal.x, 1.0 - vLocal.y));
+#endif
     fragColor = vec4(c.rgb, c.a * alpha);
 }
 )";
 
+constexpr int SHAPE_VARIANTS = 3 * 3 * 2 * 2;
+
+int VariantOf(int shape, int fill, bool outline, bool textured) {
+    return ((std::clamp(shape, 0, 2) * 3 + std::clamp(fill, 0, 2)) * 2 + (outline ? 1 : 0)) * 2 + (textured ? 1 : 0);
+}
+
 } // namespace
 
 Renderer::Renderer(Window& window, const std::string& defaultFontPath) : _window(window) {
-    _program = gl::BuildProgram(VERTEX_BODY, FRAGMENT_BODY);
-    _uRect = gl::GetUniformLocation(_program, "uRect");
-    _uColor = gl::GetUniformLocation(_program, "uColor");
-    _uShape = gl::GetUniformLocation(_program, "uShape");
-    _uSize = gl::GetUniformLocation(_program, "uSize");
-    _uRadius = gl::GetUniformLocation(_program, "uRadius");
-    _uFill = gl::GetUniformLocation(_program, "uFill");
-    _uFillAmount = gl::GetUniformLocation(_program, "uFillAmount");
-    _uOutline = gl::GetUniformLocation(_program, "uOutline");
-    _uTextured = gl::GetUniformLocation(_program, "uTextured");
-    _uTexture = gl::GetUniformLocation(_program, "uTexture");
+    _variants.resize(SHAPE_VARIANTS);
+    // The plain rectangle is built now, so a context that cannot build
+    // shaders fails here rather than in the first frame.
+    Variant(VariantOf(0, 0, false, false));
 
     const float quad[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
     gl::GenVertexArrays(1, &_vao);
@@ -114,24 +124,47 @@ Renderer::~Renderer() {
     _text.reset();
     if (_vbo) gl::DeleteBuffers(1, &_vbo);
     if (_vao) gl::DeleteVertexArrays(1, &_vao);
-    if (_program) gl::DeleteProgram(_program);
+    for (auto& v : _variants)
+        if (v.Program) gl::DeleteProgram(v.Program);
 }
 
-void Renderer::BeginFrame() {
+Renderer::ShapeProgram& Renderer::Variant(int index) {
+    ShapeProgram& v = _variants[static_cast<std::size_t>(index)];
+    if (v.Program) return v;
+    int textured = index % 2, outline = index / 2 % 2, fill = index / 4 % 3, shape = index / 12;
+    std::string defines = "#define SHAPE " + std::to_string(shape) + "\n#define FILL " + std::to_string(fill) +
+                          "\n#define OUTLINE " + std::to_string(outline) + "\n#define TEXTURED " +
+                          std::to_string(textured) + "\n";
+    v.Program = gl::BuildProgram(VERTEX_BODY, (defines + FRAGMENT_BODY).c_str());
+    auto at = [&](const char* name) { return gl::GetUniformLocation(v.Program, name); };
+    v.Rect = at("uRect");
+    v.Color = at("uColor");
+    v.Size = at("uSize");
+    v.Radius = at("uRadius");
+    v.FillAmount = at("uFillAmount");
+    v.Outline = at("uOutline");
+    v.Texture = at("uTexture");
+    return v;
+}
+
+void Renderer::BeginFrame(bool clear) {
+    _item = 0;
     _width = _window.Width();
     _height = _window.Height();
     gl::Viewport(0, 0, _width, _height);
-    gl::ClearColor(ClearColor.r, ClearColor.g, ClearColor.b, 1);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (clear) {
+        gl::ClearColor(ClearColor.r, ClearColor.g, ClearColor.b, 1);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     gl::Enable(GL_BLEND);
     gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     BindShapes();
 }
 
 void Renderer::BindShapes() {
-    gl::UseProgram(_program);
     gl::BindVertexArray(_vao);
     _shapesBound = true;
+    _boundVariant = -1;
 }
 
 void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius) {
@@ -159,6 +192,24 @@ unsigned Renderer::TextureId(const std::shared_ptr<Texture>& texture) {
                    texture->Pixels().data());
     _textures[texture.get()] = {texture, id, texture->Version()};
     return id;
+}
+
+Rect Renderer::ClearMiddle(const std::shared_ptr<Texture>& texture) {
+    TextureId(texture);
+    UploadedTexture& entry = _textures[texture.get()];
+    if (entry.Clear.width >= 0) return entry.Clear;
+    entry.Clear = {0, 0, 0, 0};
+    Texture::TexelRect t = texture->ClearCentre();
+    if (t.Empty()) return entry.Clear;
+    // A filtered sample mixes the texels either side of it: inside by a
+    // texel from the clear block's edge, every texel it reads is clear.
+    const auto w = static_cast<float>(texture->Width()), h = static_cast<float>(texture->Height());
+    float x0 = (static_cast<float>(t.X0) + 1) / w, x1 = (static_cast<float>(t.X1) - 1) / w;
+    // Rows run from the top; a shape's fractions from its bottom.
+    float y0 = 1 - (static_cast<float>(t.Y1) - 1) / h, y1 = 1 - (static_cast<float>(t.Y0) + 1) / h;
+    // Four strips in place of one quad only pay off for a large middle.
+    if (x1 > x0 && y1 > y0 && (x1 - x0) * (y1 - y0) >= 0.25f) entry.Clear = {x0, y0, x1 - x0, y1 - y0};
+    return entry.Clear;
 }
 
 void Renderer::ReleaseUnusedTextures() {
@@ -192,22 +243,25 @@ void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius,
     if (_width <= 0 || _height <= 0 || c.a <= 0) return;
     if (fill.Method != 0 && fill.Amount <= 0) return;
     if (!_shapesBound) BindShapes();
-    gl::Uniform1i(_uFill, fill.Method);
-    gl::Uniform1f(_uFillAmount, fill.Amount);
-    gl::Uniform1f(_uOutline, fill.Outline);
-    gl::Uniform1i(_uTextured, fill.Texture ? 1 : 0);
+    int index = VariantOf(shape, fill.Method, fill.Outline > 0, fill.Texture != 0);
+    ShapeProgram& v = Variant(index);
+    if (_boundVariant != index) {
+        gl::UseProgram(v.Program);
+        _boundVariant = index;
+    }
+    gl::Uniform1f(v.FillAmount, fill.Amount);
+    gl::Uniform1f(v.Outline, fill.Outline);
     if (fill.Texture) {
         gl::ActiveTexture(GL_TEXTURE0);
         gl::BindTexture(GL_TEXTURE_2D, fill.Texture);
-        gl::Uniform1i(_uTexture, 0);
+        gl::Uniform1i(v.Texture, 0);
     }
     float x = r.x / _width * 2 - 1, y = r.y / _height * 2 - 1;
     float w = r.width / _width * 2, h = r.height / _height * 2;
-    gl::Uniform4f(_uRect, x, y, w, h);
-    gl::Uniform4f(_uColor, c.r, c.g, c.b, c.a);
-    gl::Uniform1i(_uShape, shape);
-    gl::Uniform2f(_uSize, r.width, r.height);
-    gl::Uniform1f(_uRadius, radius);
+    gl::Uniform4f(v.Rect, x, y, w, h);
+    gl::Uniform4f(v.Color, c.r, c.g, c.b, c.a);
+    gl::Uniform2f(v.Size, r.width, r.height);
+    gl::Uniform1f(v.Radius, radius);
     gl::DrawArrays(GL_TRIANGLES, 0, 6);
 }
 
@@ -219,10 +273,23 @@ void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
     }
     float w = static_cast<float>(_width), h = static_cast<float>(_height);
     UiFrame frame = UiLayout::Resolve(o, parent, w, h);
-    SetClip(frame);
+    if (!_planning) SetClip(frame);
     for (auto* img : o.GetComponents<Image>()) {
         if (!img->Enabled()) continue;
         Rect r = UiLayout::ImageRect(*img, frame);
+        const int item = _item++;
+        if (_planning) {
+            // An opaque plain rectangle over the whole window hides all
+            // drawn before it.
+            bool covers = img->shape == Image::Shape::Rectangle && img->Fill == Image::FillMethod::None &&
+                          img->Outline <= 0 && !img->Sprite && img->DrawColor().a >= 1 && r.x <= 0 && r.y <= 0 &&
+                          r.x + r.width >= w && r.y + r.height >= h &&
+                          (!frame.Clipped || (frame.Clip.x <= 0 && frame.Clip.y <= 0 &&
+                                              frame.Clip.x + frame.Clip.width >= w && frame.Clip.y + frame.Clip.height >= h));
+            if (covers) _cover = item;
+            continue;
+        }
+        if (item < _cover) continue;
         int shape = img->shape == Image::Shape::Rectangle ? 0 : img->shape == Image::Shape::Rounded ? 1 : 2;
         float radius = std::min(r.width, r.height) * std::clamp(img->cornerRadius, 0.0f, 0.5f);
         ShapeFill fill;
@@ -230,10 +297,36 @@ void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
         fill.Amount = Clamp01(img->FillAmount);
         fill.Outline = std::min(r.width, r.height) * std::clamp(img->Outline, 0.0f, 0.5f);
         if (img->Sprite && img->Sprite->Width() > 0) fill.Texture = TextureId(img->Sprite);
-        DrawShape(r, img->DrawColor(), shape, radius, fill);
+        Color color = img->DrawColor();
+        Rect middle;
+        // A full-window frame with a clear middle (the hit flash) is drawn as
+        // its rim: blending its clear middle would cost most of the frame on
+        // a software rasteriser and change no pixel.
+        if (SkipClearMiddles && fill.Texture && shape == 0 && fill.Method == 0 && fill.Outline <= 0 && color.a > 0)
+            middle = ClearMiddle(img->Sprite);
+        // The middle's pixels are those whose centres sample it; the rest is
+        // drawn in four scissored passes of the same quad, so every drawn
+        // pixel comes out as the whole quad would draw it.
+        const int x0 = static_cast<int>(std::ceil(r.x + middle.x * r.width - 0.5f));
+        const int x1 = static_cast<int>(std::floor(r.x + (middle.x + middle.width) * r.width - 0.5f)) + 1;
+        const int y0 = static_cast<int>(std::ceil(r.y + middle.y * r.height - 0.5f));
+        const int y1 = static_cast<int>(std::floor(r.y + (middle.y + middle.height) * r.height - 0.5f)) + 1;
+        if (middle.width <= 0 || frame.Clipped || x1 <= x0 || y1 <= y0) {
+            DrawShape(r, color, shape, radius, fill);
+            continue;
+        }
+        gl::Enable(GL_SCISSOR_TEST);
+        for (auto [sx, sy, sw, sh] : {std::array{0, 0, _width, y0}, std::array{0, y1, _width, _height - y1},
+                                      std::array{0, y0, x0, y1 - y0}, std::array{x1, y0, _width - x1, y1 - y0}}) {
+            if (sw <= 0 || sh <= 0) continue;
+            gl::Scissor(sx, sy, sw, sh);
+            DrawShape(r, color, shape, radius, fill);
+        }
+        gl::Disable(GL_SCISSOR_TEST);
     }
     for (auto* label : o.GetComponents<Label>()) {
         if (!label->Enabled() || label->text.empty()) continue;
+        if (_item++ < _cover || _planning) continue;
         Font* font = label->font ? label->font.get() : _defaultFont.get();
         if (!font) continue;
         Color c = label->color;
@@ -253,13 +346,26 @@ void Renderer::DrawOnTop() {
     for (auto* o : _onTop) DrawObject(*o, screen);
     _drawingOnTop = false;
     _onTop.clear();
-    SetClip(screen);
+    if (!_planning) SetClip(screen);
+}
+
+void Renderer::PlanFrame(const Scene* persistent, const Scene* active) {
+    _width = _window.Width();
+    _height = _window.Height();
+    _planning = true;
+    _item = 0;
+    _cover = -1;
+    if (persistent) DrawScene(*persistent);
+    if (active) DrawScene(*active);
+    DrawOnTop();
+    _planning = false;
+    _item = 0;
 }
 
 void Renderer::DrawScene(const Scene& scene) {
     UiFrame screen = UiLayout::Screen(static_cast<float>(_width), static_cast<float>(_height));
     for (std::size_t i = 0; i < scene.RootCount(); ++i) DrawObject(*scene.Root(i), screen);
-    SetClip(screen);
+    if (!_planning) SetClip(screen);
 }
 
 std::vector<std::uint8_t> Renderer::ReadPixels(int& width, int& height) const {
@@ -272,6 +378,7 @@ std::vector<std::uint8_t> Renderer::ReadPixels(int& width, int& height) const {
 }
 
 void Renderer::EndFrame() {
+    _cover = -1;
     _text->EndFrame();
     ReleaseUnusedTextures();
     if (_capture) _lastFrame = ReadPixels(_lastWidth, _lastHeight);

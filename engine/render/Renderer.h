@@ -33,7 +33,16 @@ public:
 
     Color ClearColor{0.05f, 0.05f, 0.08f, 1};
 
-    void BeginFrame();
+    /// Starts a frame; `clear` false leaves the window's buffers as they are
+    /// (a camera over the whole window clears them itself).
+    void BeginFrame(bool clear = true);
+    /// Looks ahead at what DrawScene and DrawOnTop will draw from these
+    /// scenes this frame (call before BeginFrame): when an opaque plain
+    /// rectangle covers the whole window (a full-window panel), what comes
+    /// before it is not drawn, and TableHidden() tells the frame to leave
+    /// out the table under it. Without it every frame draws everything.
+    void PlanFrame(const Scene* persistent, const Scene* active);
+    bool TableHidden() const { return _cover >= 0; }
     void DrawScene(const Scene& scene);
     /// The canvases drawn above every scene (Canvas::SortOrder), met while
     /// drawing the scenes of this frame.
@@ -54,6 +63,13 @@ public:
     /// Changed() (main thread); freed at the end of a frame once the Texture
     /// is gone.
     unsigned TextureId(const std::shared_ptr<Texture>& texture);
+    /// The part of `texture`'s picture, in fractions of a shape it fills (0, 0
+    /// the lower left), where it is clear for certain: drawing it there
+    /// changes nothing. Empty when it has no clear middle worth skipping.
+    Rect ClearMiddle(const std::shared_ptr<Texture>& texture);
+    /// Off: sprites with a clear middle are drawn whole (the frames must come
+    /// out the same either way).
+    bool SkipClearMiddles = true;
     /// Reads the frame drawn so far (before it is shown).
     std::vector<std::uint8_t> ReadPixels(int& width, int& height) const;
     void EndFrame();
@@ -79,6 +95,8 @@ private:
         std::weak_ptr<Texture> Owner;
         unsigned Id = 0;
         std::uint64_t Version = 0;
+        /// ClearMiddle of this version; width -1 until asked.
+        Rect Clear{0, 0, -1, 0};
     };
     std::unordered_map<const Texture*, UploadedTexture> _textures;
     bool _clipOn = false;
@@ -90,13 +108,23 @@ private:
     bool _shapesBound = false;
     std::vector<SceneObject*> _onTop;
     bool _drawingOnTop = false;
+    /// PlanFrame's walk, and the images and labels counted in drawing
+    /// order: those before the covering one (_cover) are left out.
+    bool _planning = false;
+    int _item = 0, _cover = -1;
 
     Window& _window;
-    unsigned _program = 0;
+    /// A shape's program for one kind (shape, fill, outline, picture), built
+    /// the first time that kind is drawn.
+    struct ShapeProgram {
+        unsigned Program = 0;
+        int Rect = -1, Color = -1, Size = -1, Radius = -1, FillAmount = -1, Outline = -1, Texture = -1;
+    };
+    ShapeProgram& Variant(int index);
+    std::vector<ShapeProgram> _variants;
+    int _boundVariant = -1;
     unsigned _vao = 0;
     unsigned _vbo = 0;
-    int _uRect = -1, _uColor = -1, _uShape = -1, _uSize = -1, _uRadius = -1;
-    int _uFill = -1, _uFillAmount = -1, _uOutline = -1, _uTextured = -1, _uTexture = -1;
     int _width = 0, _height = 0;
     bool _capture = false;
     std::vector<std::uint8_t> _lastFrame;

@@ -16,6 +16,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -128,12 +130,6 @@ void PushQuad(std::vector<float>& out, Vec3 a, Vec3 b, Vec3 c, Vec3 d, const Col
     PushVertex(out, d, {0, 1}, cb);
 }
 
-struct View {
-    Mat4 ViewProj;
-    Vec3 Eye, Forward, Right, Up;
-    bool Ortho;
-};
-
 void Collect(SceneObject& o, std::vector<MeshRenderer*>& meshes, std::vector<ParticleSystem*>& particles,
              std::vector<LineRenderer*>& lines) {
     for (auto* c : o.GetComponents<MeshRenderer>()) meshes.push_back(c);
@@ -174,6 +170,7 @@ Renderer3D::Renderer3D() {
 }
 
 Renderer3D::~Renderer3D() {
+    ReleaseStillLayer();
     for (auto& [key, m] : _meshes) {
         gl::DeleteBuffers(1, &m.Vbo);
         gl::DeleteBuffers(1, &m.Ibo);
@@ -339,13 +336,45 @@ void Renderer3D::DrawSprites(const std::vector<float>& v, bool additive, const s
 }
 
 void Renderer3D::DrawView(const Camera& camera, int x, int y, int w, int h, const Drawables& d,
-                          const LightState& light, bool clearSelf) {
+                          const LightState& light, bool clearSelf, bool toWindow) {
     if (w <= 0 || h <= 0) return;
     gl::Viewport(x, y, w, h);
-    if (clearSelf && camera.Clear != Camera::ClearFlags::Nothing) {
+
+    const Transform& t = camera.GetTransform();
+    Quat rot = t.Rotation();
+    View view{camera.ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * camera.ViewMatrix(),
+              t.Position(), rot * Vec3(0, 0, -1), rot * Vec3(1, 0, 0), rot * Vec3(0, 1, 0),
+              camera.Mode == Camera::Projection::Orthographic};
+    auto depthOf = [&](Vec3 p) { return glm::dot(p - view.Eye, view.Forward); };
+
+    gl::UseProgram(_meshProgram);
+    gl::Uniform1i(_mu.Texture, 0);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::Uniform3f(_mu.LightDir, light.Direction.x, light.Direction.y, light.Direction.z);
+    gl::Uniform3f(_mu.LightColor, light.Color.x, light.Color.y, light.Color.z);
+    gl::Uniform3f(_mu.Ambient, light.Ambient.x, light.Ambient.y, light.Ambient.z);
+    gl::Uniform3f(_mu.Eye, view.Eye.x, view.Eye.y, view.Eye.z);
+    gl::Uniform3f(_mu.ViewDir, view.Forward.x, view.Forward.y, view.Forward.z);
+    gl::Uniform1i(_mu.Ortho, view.Ortho ? 1 : 0);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+
+    // The still meshes come from the kept layer, which stands in for the
+    // camera's clear as well; it holds the background colour.
+    auto still = [](const MeshRenderer* r) { return r->Still && !r->SharedMaterial->Transparent; };
+    bool layered = false;
+    if (KeepStillLayer && toWindow && clearSelf && camera.Clear == Camera::ClearFlags::Color) {
+        _still.clear();
+        for (MeshRenderer* r : d.Meshes)
+            if (r->SharedMesh && r->SharedMaterial && !r->SharedMesh->Indices.empty() && still(r)) _still.push_back(r);
+        if (!_still.empty()) layered = CopyStillLayer(camera, x, y, w, h, _still, view, light);
+    }
+
+    if (clearSelf && !layered && camera.Clear != Camera::ClearFlags::Nothing) {
         gl::Enable(GL_SCISSOR_TEST);
         gl::Scissor(x, y, w, h);
-        gl::DepthMask(GL_TRUE);
         GLbitfield mask = GL_DEPTH_BUFFER_BIT;
         if (camera.Clear == Camera::ClearFlags::Color) {
             const Color& b = camera.Background;
@@ -355,18 +384,6 @@ void Renderer3D::DrawView(const Camera& camera, int x, int y, int w, int h, cons
         gl::Clear(mask);
         gl::Disable(GL_SCISSOR_TEST);
     }
-
-    const Transform& t = camera.GetTransform();
-    Quat rot = t.Rotation();
-    View view{camera.ProjectionMatrix(static_cast<float>(w) / static_cast<float>(h)) * camera.ViewMatrix(),
-              t.Position(), rot * Vec3(0, 0, -1), rot * Vec3(1, 0, 0), rot * Vec3(0, 1, 0),
-              camera.Mode == Camera::Projection::Orthographic};
-    auto depthOf = [&](Vec3 p) { return glm::dot(p - view.Eye, view.Forward); };
-
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DepthFunc(GL_LEQUAL);
-    gl::DepthMask(GL_TRUE);
-    gl::Disable(GL_BLEND);
 
     struct Item {
         float Depth;
@@ -378,15 +395,6 @@ void Renderer3D::DrawView(const Camera& camera, int x, int y, int w, int h, cons
     std::vector<Item> transparent;
 
     // Opaque meshes.
-    gl::UseProgram(_meshProgram);
-    gl::Uniform1i(_mu.Texture, 0);
-    gl::ActiveTexture(GL_TEXTURE0);
-    gl::Uniform3f(_mu.LightDir, light.Direction.x, light.Direction.y, light.Direction.z);
-    gl::Uniform3f(_mu.LightColor, light.Color.x, light.Color.y, light.Color.z);
-    gl::Uniform3f(_mu.Ambient, light.Ambient.x, light.Ambient.y, light.Ambient.z);
-    gl::Uniform3f(_mu.Eye, view.Eye.x, view.Eye.y, view.Eye.z);
-    gl::Uniform3f(_mu.ViewDir, view.Forward.x, view.Forward.y, view.Forward.z);
-    gl::Uniform1i(_mu.Ortho, view.Ortho ? 1 : 0);
     for (MeshRenderer* r : d.Meshes) {
         if (!r->SharedMesh || !r->SharedMaterial) continue;
         if (r->SharedMaterial->Transparent) {
@@ -394,6 +402,7 @@ void Renderer3D::DrawView(const Camera& camera, int x, int y, int w, int h, cons
             transparent.push_back({depthOf(centre), r->SortingOrder, r, nullptr, nullptr});
             continue;
         }
+        if (layered && still(r)) continue;
         DrawMesh(*r, view.ViewProj);
     }
     for (ParticleSystem* p : d.Particles)
@@ -466,6 +475,151 @@ void Renderer3D::DrawView(const Camera& camera, int x, int y, int w, int h, cons
     gl::Disable(GL_DEPTH_TEST);
 }
 
+bool Renderer3D::PrepareStillLayer(int w, int h) {
+    if (!_layer.Checked) {
+        _layer.Checked = true;
+        // The copy takes depth with colour, and a depth copy needs the same
+        // format on both sides: the layer's is made to match the window's.
+        while (gl::GetError() != GL_NO_ERROR) {
+        }
+        GLint depth = 0, stencil = 0;
+        gl::GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+        gl::GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                                &stencil);
+        bool asked = gl::GetError() == GL_NO_ERROR;
+        if (asked && depth == 24 && stencil == 8) {
+            _layer.DepthFormat = GL_DEPTH24_STENCIL8;
+            _layer.CopyMask = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+        } else if (asked && depth == 24 && stencil == 0) {
+            _layer.DepthFormat = GL_DEPTH_COMPONENT24;
+            _layer.CopyMask = GL_DEPTH_BUFFER_BIT;
+        } else if (asked && depth == 16 && stencil == 0) {
+            _layer.DepthFormat = GL_DEPTH_COMPONENT16;
+            _layer.CopyMask = GL_DEPTH_BUFFER_BIT;
+        }
+        _layer.Usable = _layer.DepthFormat != 0;
+        if (!_layer.Usable)
+            Log::Info("the window's depth buffer ({} bits, stencil {}) has no matching layer; still meshes are drawn "
+                      "every frame", depth, stencil);
+    }
+    if (!_layer.Usable) return false;
+    if (_layer.Fbo && _layer.Width == w && _layer.Height == h) return true;
+
+    ReleaseStillLayer();
+    GLint previous = 0;
+    gl::GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    gl::GenFramebuffers(1, &_layer.Fbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, _layer.Fbo);
+    gl::GenRenderbuffers(1, &_layer.Color);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, _layer.Color);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _layer.Color);
+    gl::GenRenderbuffers(1, &_layer.Depth);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, _layer.Depth);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, _layer.DepthFormat, w, h);
+    GLenum attachment = _layer.CopyMask & GL_STENCIL_BUFFER_BIT ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, _layer.Depth);
+    GLenum status = gl::CheckFramebufferStatus(GL_FRAMEBUFFER);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Info("the still layer cannot be made (status {}); still meshes are drawn every frame", status);
+        ReleaseStillLayer();
+        _layer.Usable = false;
+        return false;
+    }
+    _layer.Width = w;
+    _layer.Height = h;
+    return true;
+}
+
+void Renderer3D::ReleaseStillLayer() {
+    if (_layer.Fbo) gl::DeleteFramebuffers(1, &_layer.Fbo);
+    if (_layer.Color) gl::DeleteRenderbuffers(1, &_layer.Color);
+    if (_layer.Depth) gl::DeleteRenderbuffers(1, &_layer.Depth);
+    _layer.Fbo = _layer.Color = _layer.Depth = 0;
+    _layer.Width = _layer.Height = 0;
+    _layer.Signature.clear();
+}
+
+bool Renderer3D::CopyStillLayer(const Camera& camera, int x, int y, int w, int h,
+                                const std::vector<MeshRenderer*>& still, const View& view, const LightState& light) {
+    if (!PrepareStillLayer(w, h)) return false;
+
+    // What the picture shows, compared word by word with the kept one.
+    auto& sig = _signature;
+    sig.clear();
+    auto word = [&](float v) { sig.push_back(std::bit_cast<std::uint32_t>(v)); };
+    auto wide = [&](std::uint64_t v) {
+        sig.push_back(static_cast<std::uint32_t>(v));
+        sig.push_back(static_cast<std::uint32_t>(v >> 32));
+    };
+    auto pointer = [&](const void* p) { wide(reinterpret_cast<std::uintptr_t>(p)); };
+    auto matrix = [&](const Mat4& m) {
+        const float* f = glm::value_ptr(m);
+        for (int i = 0; i < 16; ++i) word(f[i]);
+    };
+    auto colour = [&](const Color& c) { word(c.r), word(c.g), word(c.b), word(c.a); };
+    matrix(view.ViewProj);
+    for (Vec3 v : {view.Eye, view.Forward, light.Direction, light.Color, light.Ambient}) word(v.x), word(v.y), word(v.z);
+    sig.push_back(view.Ortho ? 1 : 0);
+    colour(camera.Background);
+    for (const MeshRenderer* r : still) {
+        pointer(r);
+        pointer(r->SharedMesh.get());
+        wide(r->SharedMesh->Version());
+        matrix(r->GetTransform().WorldMatrix());
+        const Material& m = *r->SharedMaterial;
+        pointer(&m);
+        colour(m.BaseColor);
+        colour(m.EmissionColor);
+        word(m.EmissionStrength);
+        word(m.Gloss);
+        sig.push_back(m.Unlit ? 1 : 0);
+        pointer(m.MainTexture.get());
+        wide(m.MainTexture ? m.MainTexture->Version() : 0);
+        sig.push_back(m.MainTexture && m.MainTexture->Smooth ? 1 : 0);
+    }
+
+    GLint previous = 0;
+    gl::GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    if (sig != _layer.Signature) {
+        gl::BindFramebuffer(GL_FRAMEBUFFER, _layer.Fbo);
+        gl::Viewport(0, 0, w, h);
+        const Color& b = camera.Background;
+        gl::ClearColor(b.r, b.g, b.b, b.a);
+        gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        for (MeshRenderer* r : still) DrawMesh(*r, view.ViewProj);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        gl::Viewport(x, y, w, h);
+        _layer.Signature = sig;
+        ++_layer.Draws;
+    }
+
+    while (gl::GetError() != GL_NO_ERROR) {
+    }
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, _layer.Fbo);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
+    gl::BlitFramebuffer(0, 0, w, h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT | _layer.CopyMask, GL_NEAREST);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (GLenum error = gl::GetError(); error != GL_NO_ERROR) {
+        Log::Info("the still layer cannot be copied into the window (GL error {}); still meshes are drawn every frame",
+                  error);
+        ReleaseStillLayer();
+        _layer.Usable = false;
+        return false;
+    }
+    return true;
+}
+
+bool Renderer3D::ClearsWindow(Engine& engine) {
+    for (Camera* c : Camera::Enabled(engine)) {
+        const Rect& v = c->Viewport;
+        if (c->Clear == Camera::ClearFlags::Color && v.x <= 0 && v.y <= 0 && v.x + v.width >= 1 && v.y + v.height >= 1)
+            return true;
+    }
+    return false;
+}
+
 void Renderer3D::RenderCameras(Engine& engine, int width, int height) {
     _drawCalls = 0;
     if (++_framesSincePrune >= 60) {
@@ -493,7 +647,7 @@ void Renderer3D::RenderCameras(Engine& engine, int width, int height) {
         const Rect& v = c->Viewport;
         int x = static_cast<int>(v.x * width), y = static_cast<int>(v.y * height);
         int w = static_cast<int>(v.width * width), h = static_cast<int>(v.height * height);
-        DrawView(*c, x, y, w, h, d, light, true);
+        DrawView(*c, x, y, w, h, d, light, true, true);
     }
 
     // What the flat pass expects.

@@ -9,6 +9,14 @@
 // it. GL objects for meshes and textures are made on first use and kept
 // while something still holds the mesh or texture. Only a windowed engine
 // makes one; a headless run has no GL at all.
+//
+// On a software rasteriser a frame's cost is its shaded pixels, and the table
+// fills most of the window with meshes that never move. Opaque meshes marked
+// Still are drawn into a kept layer (colour and depth) that each frame copies
+// into the window in place of the camera's clear; the layer is drawn again
+// only when what it shows changes (see StillLayer). Where the copy cannot be
+// made (the window's depth format has no match), everything is drawn as it
+// comes.
 
 #include "engine/math/Math.h"
 
@@ -51,8 +59,18 @@ public:
     std::shared_ptr<Texture> RenderToTexture(const Camera& camera, const std::vector<SceneObject*>& objects, int width,
                                              int height);
 
+    /// Whether RenderCameras clears the whole window itself: an enabled
+    /// camera clearing to its colour has a viewport over all of it.
+    static bool ClearsWindow(Engine& engine);
+
     /// Draw calls of the last camera pass (all cameras).
     int DrawCalls() const { return _drawCalls; }
+    /// Off: still meshes are drawn every frame like the others (the frames
+    /// must come out the same either way).
+    bool KeepStillLayer = true;
+    /// Times the still layer has been drawn (tests and benchmarks read
+    /// how often it is redrawn).
+    std::uint64_t StillLayerDraws() const { return _layer.Draws; }
 
 private:
     struct Drawables {
@@ -77,8 +95,32 @@ private:
         std::uint64_t Version = 0;
     };
 
+    struct View {
+        Mat4 ViewProj;
+        Vec3 Eye, Forward, Right, Up;
+        bool Ortho;
+    };
+    /// The kept picture of the still meshes of the window's camera.
+    struct StillLayer {
+        unsigned Fbo = 0, Color = 0, Depth = 0;
+        int Width = 0, Height = 0;
+        /// Everything the picture depends on, word by word.
+        std::vector<std::uint32_t> Signature;
+        /// The window's depth (and stencil) format, matched by the layer.
+        unsigned DepthFormat = 0, CopyMask = 0;
+        bool Checked = false, Usable = false;
+        std::uint64_t Draws = 0;
+    };
+
     void DrawView(const Camera& camera, int x, int y, int w, int h, const Drawables& d, const LightState& light,
-                  bool clearSelf);
+                  bool clearSelf, bool toWindow = false);
+    /// Copies the still meshes into the window's viewport from the layer,
+    /// drawing the layer first when it is out of date; false when the layer
+    /// cannot be used (the caller clears and draws them itself).
+    bool CopyStillLayer(const Camera& camera, int x, int y, int w, int h, const std::vector<MeshRenderer*>& still,
+                        const View& view, const LightState& light);
+    bool PrepareStillLayer(int w, int h);
+    void ReleaseStillLayer();
     void DrawMesh(const MeshRenderer& r, const Mat4& viewProj);
     void DrawSprites(const std::vector<float>& vertices, bool additive, const std::shared_ptr<Texture>& texture,
                      bool disc);
@@ -102,6 +144,9 @@ private:
     std::unordered_map<const Texture*, GpuTexture> _textures;
     int _drawCalls = 0;
     int _framesSincePrune = 0;
+    StillLayer _layer;
+    std::vector<std::uint32_t> _signature;
+    std::vector<MeshRenderer*> _still;
 };
 
 } // namespace engine

@@ -23,6 +23,17 @@ public:
     /// RGBA of one pixel, (0, 0) at the top left.
     const std::uint8_t* At(int x, int y) const { return &_pixels[(static_cast<std::size_t>(y) * _width + x) * 4]; }
 
+    /// Texels [X0, X1) x [Y0, Y1), rows from the top.
+    struct TexelRect {
+        int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+        bool Empty() const { return X1 <= X0 || Y1 <= Y0; }
+    };
+    /// The block of fully transparent texels round the centre (a frame's clear
+    /// middle), from the centre's clear row and column; empty when the centre
+    /// is not clear or the block they span is not clear throughout. Reads
+    /// every texel: callers keep the answer for a Version().
+    TexelRect ClearCentre() const;
+
     bool Smooth = true;
     void Changed() { ++_version; }
     std::uint64_t Version() const { return _version; }
