@@ -188,6 +188,7 @@ void Engine::OnComponentAdded(Component& c) {
     for (int list = 0; list < Component::HOOK_LISTS; ++list) {
         c._hookSlots[list] = _hookLists[list].size();
         _hookLists[list].push_back(&c);
+        _hookLive[list].push_back(0);
     }
     if (_buildDepth > 0) _pendingCreate.emplace_back(&c);
     else RunCreate(c);
@@ -202,11 +203,29 @@ void Engine::RunCreate(Component& c) {
         Log::Error("creation of a component on '{}' failed: {}", c.Owner().Path(), e.what());
     }
     if (c._enabled && c.Owner().ActiveInHierarchy() && !c._enableNotified && !c._destroyed) NotifyEnabled(c, true);
-    _pendingStart.emplace_back(&c);
+    // The order is taken when creation (its enabling included) ends, so
+    // components made meanwhile start before this one.
+    c._createOrder = ++_createOrder;
+    QueueStart(c);
 }
+
+void Engine::QueueStart(Component& c) {
+    if (c._started || c._destroyed) return;
+    _pendingStart.push_back({c._createOrder, Ref<Component>(&c)});
+    std::push_heap(_pendingStart.begin(), _pendingStart.end(), StartsLater);
+}
+
+bool Engine::StartsLater(const StartEntry& a, const StartEntry& b) { return a.Order > b.Order; }
 
 void Engine::NotifyEnabled(Component& c, bool enabled) {
     c._enableNotified = enabled;
+    for (int list = 0; list < Component::HOOK_LISTS; ++list) {
+        std::size_t slot = c._hookSlots[list];
+        if (slot < _hookLive[list].size() && _hookLists[list][slot] == &c) _hookLive[list][slot] = enabled ? 1 : 0;
+    }
+    // Created but not started: it may start now. (While its own creation
+    // is under way it has no place in the order yet; the creation queues it.)
+    if (enabled && c._createOrder != 0) QueueStart(c);
     try {
         if (enabled) c.OnEnable();
         else c.OnDisable();
@@ -270,7 +289,11 @@ void Engine::Unlist(Component& c) {
         slot = Component::UNLISTED;
     };
     leave(_components, c._slot);
-    for (int list = 0; list < Component::HOOK_LISTS; ++list) leave(_hookLists[list], c._hookSlots[list]);
+    for (int list = 0; list < Component::HOOK_LISTS; ++list) {
+        std::size_t slot = c._hookSlots[list];
+        if (slot < _hookLive[list].size()) _hookLive[list][slot] = 0;
+        leave(_hookLists[list], c._hookSlots[list]);
+    }
 }
 
 void Engine::DestroyNow(SceneObject& o) {
@@ -324,13 +347,17 @@ void Engine::CompactComponents() {
     _components.resize(kept);
     for (int list = 0; list < Component::HOOK_LISTS; ++list) {
         auto& v = _hookLists[list];
+        auto& live = _hookLive[list];
         kept = 0;
-        for (Component* c : v) {
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            Component* c = v[i];
             if (!c) continue;
             c->_hookSlots[list] = kept;
+            live[kept] = live[i];
             v[kept++] = c;
         }
         v.resize(kept);
+        live.resize(kept);
     }
 }
 
@@ -393,25 +420,21 @@ void Engine::RunHooks(HookList& list, double step) {
 // --- the frame ------------------------------------------------------------------------
 
 void Engine::RunStarts() {
-    // Start steps may create components that need starting too.
-    for (std::size_t i = 0; i < _pendingStart.size();) {
-        Component* c = _pendingStart[i].Get();
-        if (!c || c->_started || c->_destroyed) {
-            _pendingStart.erase(_pendingStart.begin() + i);
-            continue;
-        }
-        if (!c->IsActiveAndEnabled() || c->IsPendingDestroy()) {
-            ++i; // waits until it is enabled
-            continue;
-        }
+    // The earliest created first; a start step may create or enable
+    // components, which join the heap and start in this pass, in order.
+    while (!_pendingStart.empty()) {
+        std::pop_heap(_pendingStart.begin(), _pendingStart.end(), StartsLater);
+        Component* c = _pendingStart.back().Who.Get();
+        _pendingStart.pop_back();
+        // Disabled (or on its way out) before its turn: it comes back when
+        // it is enabled again.
+        if (!c || c->_started || c->_destroyed || !c->IsActiveAndEnabled() || c->IsPendingDestroy()) continue;
         c->_started = true;
-        _pendingStart.erase(_pendingStart.begin() + i);
         try {
             c->OnStart();
         } catch (const std::exception& e) {
             Log::Error("start of a component on '{}' failed: {}", c->Owner().Path(), e.what());
         }
-        i = 0; // the list may have changed anywhere
     }
 }
 
@@ -423,11 +446,13 @@ std::size_t Engine::HookListLength(int list) const {
 
 void Engine::RunHookList(int list, void (*fn)(Component&)) {
     auto& v = _hookLists[list];
+    auto& live = _hookLive[list];
     const auto bit = static_cast<std::uint8_t>(1u << list);
     // Index loop over the size at the start: hooks may add components (the
     // list may grow and move), and those join from the next pass.
     std::size_t n = v.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (!live[i]) continue;
         Component* c = v[i];
         // Objects waiting for destruction still take part in the frame that
         // asked for it; they go at its end.
@@ -438,6 +463,7 @@ void Engine::RunHookList(int list, void (*fn)(Component&)) {
             Log::Error("a component on '{}' failed: {}", c->Owner().Path(), e.what());
         }
         if (c->_hooksMissing & bit) {
+            live[i] = 0;
             v[i] = nullptr;
             c->_hookSlots[list] = Component::UNLISTED;
             ++_listGaps;
@@ -568,6 +594,7 @@ void Engine::Shutdown() {
     _pendingStart.clear();
     _components.clear();
     for (auto& list : _hookLists) list.clear();
+    for (auto& live : _hookLive) live.clear();
     _listGaps = 0;
     _persistent = std::make_unique<Scene>(*this, -1, "Persistent", true);
     _inFrame = false;

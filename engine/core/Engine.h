@@ -203,6 +203,9 @@ private:
 
     void RunCreate(Component& c);
     void RunStarts();
+    void QueueStart(Component& c);
+    struct StartEntry;
+    static bool StartsLater(const StartEntry& a, const StartEntry& b);
     /// Runs hook list `list` (0 fixed step, 1 update, 2 late update).
     void RunHookList(int list, void (*fn)(Component&));
     int AddHook(HookList& list, std::function<void(double)> call);
@@ -248,9 +251,23 @@ private:
     /// Components that may override each per-frame hook, in creation order;
     /// empty slots (nullptr) until the next compaction, like _components.
     std::vector<Component*> _hookLists[Component::HOOK_LISTS];
+    /// Beside each hook list: 1 where the component is enabled in an active
+    /// object (between its OnEnable and OnDisable). Most listed components
+    /// are pooled and inactive; a pass reads these bytes, not the components.
+    std::vector<std::uint8_t> _hookLive[Component::HOOK_LISTS];
     /// Empty slots in all the lists together.
     std::size_t _listGaps = 0;
-    std::vector<Ref<Component>> _pendingStart;
+    /// Components that may start, by the order in which they were created
+    /// (a min-heap on that order): each enters when created and again
+    /// whenever it is enabled before it has started, and leaves when it
+    /// starts or is found unable to. Inactive components waiting to start
+    /// cost nothing until they are enabled.
+    struct StartEntry {
+        std::uint64_t Order;
+        Ref<Component> Who;
+    };
+    std::vector<StartEntry> _pendingStart;
+    std::uint64_t _createOrder = 0;
     std::vector<Ref<SceneObject>> _destroyObjects;
     std::vector<Ref<Component>> _destroyComponents;
     int _buildDepth = 0;

@@ -201,6 +201,8 @@ private:
     std::size_t _hookSlots[HOOK_LISTS] = {UNLISTED, UNLISTED, UNLISTED};
     /// Hooks found to be the base class's (set by the base hooks themselves).
     std::uint8_t _hooksMissing = 0;
+    /// Place in the start order (see Engine::_pendingStart).
+    std::uint64_t _createOrder = 0;
     bool _enabled = true;
     bool _created = false;
     bool _started = false;

@@ -94,6 +94,34 @@ TEST_F(LifecycleTest, ComponentAddedOnInactiveObjectStartsOnlyWhenActivated) {
     EXPECT_EQ(g_journal, (std::vector<std::string>{"r.create", "r.enable", "r.start", "r.update", "r.late"}));
 }
 
+// Waiting components are kept off the frame's path until enabled; when
+// several may start in one frame they still start in creation order, not in
+// the order they were enabled, and one disabled before its turn waits again.
+TEST_F(LifecycleTest, StartsFollowCreationOrderWhateverTheOrderOfEnabling) {
+    std::vector<SceneObject*> objects;
+    for (const char* tag : {"a", "b", "c", "d"}) {
+        auto& o = engine.CreateObject(tag);
+        o.SetActive(false);
+        o.AddComponent<Recorder>(tag);
+        objects.push_back(&o);
+    }
+    engine.RunFrame();
+    g_journal.clear();
+    objects[3]->SetActive(true);
+    objects[0]->SetActive(true);
+    objects[2]->SetActive(true);
+    objects[2]->SetActive(false); // before its turn
+    engine.RunFrame();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"d.enable", "a.enable", "c.enable", "c.disable", "a.start",
+                                                   "d.start", "a.update", "d.update", "a.late", "d.late"}));
+    g_journal.clear();
+    objects[2]->SetActive(true);
+    objects[1]->SetActive(true);
+    engine.RunFrame();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"c.enable", "b.enable", "b.start", "c.start", "a.update", "b.update",
+                                                   "c.update", "d.update", "a.late", "b.late", "c.late", "d.late"}));
+}
+
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrameAndHarmlessTwice) {
     auto& a = engine.CreateObject("a");
     auto& ra = a.AddComponent<Recorder>("a");
