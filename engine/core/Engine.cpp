@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace engine {
@@ -444,6 +445,24 @@ std::size_t Engine::HookListLength(int list) const {
     return static_cast<std::size_t>(std::count_if(v.begin(), v.end(), [](Component* c) { return c != nullptr; }));
 }
 
+namespace {
+
+/// The first live slot at or after `i` (or `n`): eight bytes at a time, as
+/// most of a list is inactive pooled components.
+std::size_t NextLive(const std::vector<std::uint8_t>& live, std::size_t i, std::size_t n) {
+    const std::uint8_t* p = live.data();
+    while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        if (word) break;
+        i += 8;
+    }
+    while (i < n && !p[i]) ++i;
+    return i;
+}
+
+} // namespace
+
 void Engine::RunHookList(int list, void (*fn)(Component&)) {
     auto& v = _hookLists[list];
     auto& live = _hookLive[list];
@@ -451,8 +470,7 @@ void Engine::RunHookList(int list, void (*fn)(Component&)) {
     // Index loop over the size at the start: hooks may add components (the
     // list may grow and move), and those join from the next pass.
     std::size_t n = v.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!live[i]) continue;
+    for (std::size_t i = NextLive(live, 0, n); i < n; i = NextLive(live, i + 1, n)) {
         Component* c = v[i];
         // Objects waiting for destruction still take part in the frame that
         // asked for it; they go at its end.
