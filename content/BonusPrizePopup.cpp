@@ -28,8 +28,6 @@ using P = engine::AnimationClip::Property;
 using C = engine::Animator::Condition;
 using namespace popup_kit;
 
-template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
-
 struct BoxClips {
     std::shared_ptr<engine::AnimationClip> Closed, Show, Rotate;
 };
@@ -62,8 +60,8 @@ void BuildPrizeBox(UiBuilder prizes, BonusPrizeSettings& popup, int index, Vec2 
     auto button = prizes.Button("Box" + std::to_string(index), "");
     button.Fixed(anchor, {140, 210}).Color(palette::Gold).Rounded(0.18f);
     auto& box = button.Object().AddComponent<BonusPrizeBox>();
-    box.BonusPrizeSettings = RefTo(&popup);
-    box.Button = RefTo(button.GetButton());
+    box.BonusPrizeSettings = engine::Ref(&popup);
+    box.Button = engine::Ref(button.GetButton());
     engine::Ref<BonusPrizeBox> self(&box);
     button.GetButton()->OnClick.AddListener([self] { if (self) self->OpenBox(); });
     auto dollar = button.Text("Dollar", "");
@@ -71,7 +69,7 @@ void BuildPrizeBox(UiBuilder prizes, BonusPrizeSettings& popup, int index, Vec2 
     dollar.GetLabel()->font = DisplayFont();
     dollar.GetLabel()->bestFit = true;
     dollar.GetLabel()->wrap = false;
-    box.DollarText = RefTo(dollar.GetLabel());
+    box.DollarText = engine::Ref(dollar.GetLabel());
     auto lid = button.Panel("Lid").Inset(10).Color(palette::BallShade).Rounded(0.16f).Raycast(false);
     auto mark = lid.Text("Mark", "?");
     mark.LineHeight(0.04f).Color(palette::Gold);
@@ -85,8 +83,8 @@ void BuildPrizeBox(UiBuilder prizes, BonusPrizeSettings& popup, int index, Vec2 
     anim.AddTransition({"", "Show", {C::Trigger("show")}, false});
     anim.AddTransition({"Closed", "Rotate", {C::Trigger("rotate")}, false});
     anim.AddTransition({"Rotate", "Closed", {}, true});
-    box.Anim = RefTo(&anim);
-    popup.BonusPrizeBox.push_back(RefTo(&box));
+    box.Anim = engine::Ref(&anim);
+    popup.BonusPrizeBox.push_back(engine::Ref(&box));
 }
 
 } // namespace
@@ -107,8 +105,8 @@ void BuildBonusPrize(engine::SceneObject& root) {
                            [self] { if (self) self->Close(); });
     auto more = MakeButton(panel, "AdsFitur", "Bonus/MoreBoxes", palette::Deep, {0.5f, 0.1f}, {200, 0},
                            [self] { if (self) self->SetFitur(); });
-    popup.MainMenu = RefTo(&done.Object());
-    popup.AdsFitur = RefTo(&more.Object());
+    popup.MainMenu = engine::Ref(&done.Object());
+    popup.AdsFitur = engine::Ref(&more.Object());
     done.Object().SetActive(false);
     more.Object().SetActive(false);
     // Keys: the boxes as their two rows, the way out under them.
@@ -127,10 +125,10 @@ void BuildBonusPrize(engine::SceneObject& root) {
     all.push_back(&doneFocus);
     all.push_back(&moreFocus);
     AddDefaultFocus(panel.Object(), *boxes.front(), all);
-    panel.Object().AddComponent<FocusKeeper>().Default = RefTo(boxes.front());
+    panel.Object().AddComponent<FocusKeeper>().Default = engine::Ref(boxes.front());
 
     // No close control: the way out appears once the player's boxes are open.
-    popup.ButtonList = {RefTo(done.GetButton()), RefTo(more.GetButton())};
+    popup.ButtonList = {engine::Ref(done.GetButton()), engine::Ref(more.GetButton())};
     FadeTextsWith(panel.Object());
 }
 

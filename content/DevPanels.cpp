@@ -45,8 +45,6 @@ constexpr int TOY_REELS = 3;
 constexpr int TOY_TILES = 6;
 constexpr float TOY_COLUMN = 170;
 
-template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
-
 void Style(UiBuilder& label, float lineHeight, Color c) {
     label.LineHeight(lineHeight).Color(c);
     label.GetLabel()->font = DisplayFont();
@@ -75,10 +73,10 @@ MenuSelector& Field(UiBuilder parent, const std::string& caption, Vec2 anchor, e
     UiBuilder label(*field.Object().Find("Text"));
     Style(label, 0.022f, palette::Night);
     auto& input = field.Object().AddComponent<DevTextInput>();
-    input.Label = RefTo(label.GetLabel());
+    input.Label = engine::Ref(label.GetLabel());
     auto& focus = AddFocus(field.Object(), field.GetButton(), 0.2f);
-    input.Focus = RefTo(&focus);
-    out = RefTo(&input);
+    input.Focus = engine::Ref(&focus);
+    out = engine::Ref(&input);
     return focus;
 }
 
@@ -120,11 +118,11 @@ UiBuilder Panel(UiBuilder parent, const std::string& name, const std::string& ti
 SANDBOX& BuildSandbox(UiBuilder holder, engine::SceneObject& root, Parts& parts, DevPanels& panels) {
     auto panel = Panel(holder, "Sandbox", "Sandbox");
     auto& sandbox = panel.Object().AddComponent<SANDBOX>();
-    sandbox.StageSettings = RefTo(parts.Stage);
-    sandbox.ScoreList = RefTo(parts.Scores);
-    sandbox.Sandbox = RefTo(&panel.Object());
+    sandbox.StageSettings = engine::Ref(parts.Stage);
+    sandbox.ScoreList = engine::Ref(parts.Scores);
+    sandbox.Sandbox = engine::Ref(&panel.Object());
     if (auto* gacha = parts.Screen ? parts.Screen->SlotMachineManager.Get() : nullptr) {
-        sandbox.GachaUI = RefTo(&gacha->Owner());
+        sandbox.GachaUI = engine::Ref(&gacha->Owner());
         if (gacha->Gacha) sandbox.PopupGacha = gacha->Gacha->PopupGacha;
     }
     Rows rows;
@@ -162,7 +160,7 @@ SANDBOX& BuildSandbox(UiBuilder holder, engine::SceneObject& root, Parts& parts,
     auto message = panel.Text("Message", "");
     message.Anchors({0.05f, 0.09f}, {0.95f, 0.13f});
     Style(message, 0.02f, palette::Gold);
-    sandbox.Message = RefTo(message.GetLabel());
+    sandbox.Message = engine::Ref(message.GetLabel());
     LinkRows(rows);
     AddDefaultFocus(panel.Object(), *rows.front().front(), All(rows));
     panel.Object().SetActive(false);
@@ -197,9 +195,9 @@ GachaTester& BuildGachaTester(UiBuilder holder, engine::SceneObject& root, Parts
                               DevPanels& panels) {
     auto panel = Panel(holder, "GachaTester", "Gacha prizes");
     auto& tester = panel.Object().AddComponent<GachaTester>();
-    tester.Sandbox = RefTo(&sandbox);
+    tester.Sandbox = engine::Ref(&sandbox);
     auto* gacha = parts.Screen ? parts.Screen->SlotMachineManager.Get() : nullptr;
-    tester.SlotMachineManager = RefTo(gacha);
+    tester.SlotMachineManager = engine::Ref(gacha);
     engine::Ref<DevPanels> dev(&panels);
     tester.LeavePanels = [dev] { if (dev) dev->SetActive(false); };
     engine::Ref<GachaTester> self(&tester);
@@ -217,11 +215,12 @@ GachaTester& BuildGachaTester(UiBuilder holder, engine::SceneObject& root, Parts
     auto picture = face.Panel("Item").Inset(20).Color({1, 1, 1, 1}).Raycast(false);
     picture.GetImage()->preserveAspect = 1;
     auto& slot = face.Object().AddComponent<SlotMachineItem>();
-    slot.SlotMachineManager = RefTo(gacha);
-    slot.ItemGradeBgImage = RefTo(tierBack.GetImage());
-    slot.ItemImage = RefTo(picture.GetImage());
-    tester.Preview = RefTo(&slot);
-    tester.PreviewText = RefTo(Line(panel, "PreviewText", {0.05f, 0.585f}, {0.95f, 0.62f}, 0.02f, palette::Sky).GetLabel());
+    slot.SlotMachineManager = engine::Ref(gacha);
+    slot.ItemGradeBgImage = engine::Ref(tierBack.GetImage());
+    slot.ItemImage = engine::Ref(picture.GetImage());
+    tester.Preview = engine::Ref(&slot);
+    tester.PreviewText =
+        engine::Ref(Line(panel, "PreviewText", {0.05f, 0.585f}, {0.95f, 0.62f}, 0.02f, palette::Sky).GetLabel());
 
     constexpr Vec2 WIDE{310, 100};
     rows.push_back({&DevButton(panel, "Preview", {0.18f, 0.53f}, WIDE, palette::Deep, [self] { if (self) self->PreviewItem(); }),
@@ -237,8 +236,9 @@ GachaTester& BuildGachaTester(UiBuilder holder, engine::SceneObject& root, Parts
     odds.GetLabel()->wrap = true;
     odds.GetLabel()->bestFit = false;
     odds.GetLabel()->alignment = engine::TextStyle::Alignment::Left;
-    tester.OddsText = RefTo(odds.GetLabel());
-    tester.Message = RefTo(Line(panel, "Message", {0.05f, 0.11f}, {0.95f, 0.15f}, 0.02f, palette::Gold).GetLabel());
+    tester.OddsText = engine::Ref(odds.GetLabel());
+    tester.Message =
+        engine::Ref(Line(panel, "Message", {0.05f, 0.11f}, {0.95f, 0.15f}, 0.02f, palette::Gold).GetLabel());
     auto back = BackTo(panel.Object(), root);
     rows.push_back({&DevButton(panel, "Back", {0.5f, 0.05f}, {380, 100}, palette::Deep, back)});
     Finish(panel, rows);
@@ -305,7 +305,7 @@ void BuildDevPanels(engine::Scene&, Parts& parts, GameScreen&) {
     auto holder = ui.Node("DevPanels");
     auto& panels = holder.Object().AddComponent<DevPanels>();
     auto root = Panel(holder, "Panel", "Developer panels");
-    panels.Root = RefTo(&root.Object());
+    panels.Root = engine::Ref(&root.Object());
     engine::Ref<DevPanels> dev(&panels);
 
     auto& popups = root.Object().AddComponent<UnitTestPopup>();
@@ -331,11 +331,11 @@ void BuildDevPanels(engine::Scene&, Parts& parts, GameScreen&) {
     rows.push_back({&DevButton(root, "Start", {0.22f, 0.59f}, SMALL, palette::Felt, [ut] { if (ut) ut->StartTutorial(); }),
                     &next,
                     &DevButton(root, "Hide", {0.78f, 0.59f}, SMALL, palette::Deep, [ut] { if (ut) ut->Hide(); })});
-    tutorial.ArrowTarget = RefTo(&next.Owner());
+    tutorial.ArrowTarget = engine::Ref(&next.Owner());
     auto status = root.Text("TutorialStatus", "");
     status.Anchors({0.06f, 0.52f}, {0.94f, 0.55f});
     Style(status, 0.02f, palette::Sky);
-    tutorial.Status = RefTo(status.GetLabel());
+    tutorial.Status = engine::Ref(status.GetLabel());
 
     Heading(root, "Ads", 0.46f);
     auto& ads = root.Object().AddComponent<UnitTestAds>();
@@ -345,7 +345,7 @@ void BuildDevPanels(engine::Scene&, Parts& parts, GameScreen&) {
     auto adsStatus = root.Text("AdsStatus", "");
     adsStatus.Anchors({0.06f, 0.35f}, {0.94f, 0.38f});
     Style(adsStatus, 0.02f, palette::Sky);
-    ads.Status = RefTo(adsStatus.GetLabel());
+    ads.Status = engine::Ref(adsStatus.GetLabel());
 
     Heading(root, "Tools", 0.3f);
     auto& sandbox = BuildSandbox(holder, root.Object(), parts, panels);

@@ -43,8 +43,6 @@ constexpr float FACE = 250;     // one face's height, reference units
 constexpr float FACE_GAP = 18;  // between two faces
 constexpr int FACES = 5;
 
-template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
-
 /// A face: the tier background, the item over it.
 SlotMachineItem& MakeFace(UiBuilder parent, const std::string& name, float side, SlotMachineManager& manager) {
     auto face = parent.Node(name);
@@ -53,9 +51,9 @@ SlotMachineItem& MakeFace(UiBuilder parent, const std::string& name, float side,
     auto item = face.Panel("Item").Inset(side * 0.08f).Color({1, 1, 1, 1}).Raycast(false);
     item.GetImage()->preserveAspect = 1;
     auto& slot = face.Object().AddComponent<SlotMachineItem>();
-    slot.SlotMachineManager = RefTo(&manager);
-    slot.ItemGradeBgImage = RefTo(bg.GetImage());
-    slot.ItemImage = RefTo(item.GetImage());
+    slot.SlotMachineManager = engine::Ref(&manager);
+    slot.ItemGradeBgImage = engine::Ref(bg.GetImage());
+    slot.ItemImage = engine::Ref(item.GetImage());
     return slot;
 }
 
@@ -97,7 +95,7 @@ PopupBase& BuildOdds(UiBuilder root) {
     close.Selector->PopupStack = 1;
     auto& first = panel.Object().AddComponent<DefaultSelector>();
     first.SetDefault(close.Selector, {});
-    popup.CloseButton = RefTo(close.Button);
+    popup.CloseButton = engine::Ref(close.Button);
     popup.ButtonList = {popup.CloseButton};
     // The figures and the swatches' pictures are filled when the list opens
     // (the draw is built after sign-in).
@@ -154,7 +152,7 @@ SlotMachineManager& BuildGachaPanel(engine::SceneObject& rootObject, const Gacha
     auto& machine = reel.Object().AddComponent<SlotMachine>();
     machine.itemHeightUnit = FACE;
     machine.PayLineIndex = 2;
-    machine.SlotMachineManager = RefTo(&manager);
+    machine.SlotMachineManager = engine::Ref(&manager);
     // Idle: a face every 1.6 s. Paid: three faces speeding up, a fast run,
     // slowing down over the last faces, then the stop out past the pay line
     // and back onto it.
@@ -170,7 +168,7 @@ SlotMachineManager& BuildGachaPanel(engine::SceneObject& rootObject, const Gacha
     payLine.Panel("BandTop").Fixed({0.5f, 0.5f}, {FACE + 80, 8}, {0, FACE / 2 - 2}).Color(palette::Gold).Raycast(false);
     payLine.Panel("Left").Fixed({0, 0.5f}, {34, 60}).Color(palette::Gold).Rounded(0.3f).Raycast(false);
     payLine.Panel("Right").Fixed({1, 0.5f}, {34, 60}).Color(palette::Gold).Rounded(0.3f).Raycast(false);
-    manager.Gacha = RefTo(&machine);
+    manager.Gacha = engine::Ref(&machine);
 
     engine::Ref<SlotMachineManager> gacha(&manager);
     auto spin = meta_ui::MakeButton(root, "SpinButton", "Gacha/Spin", palette::Ball, {0.5f, 0.2f}, {440, 150}, {0, 0},
@@ -178,7 +176,7 @@ SlotMachineManager& BuildGachaPanel(engine::SceneObject& rootObject, const Gacha
                                         if (auto* m = gacha.Get()) m->PlayGacha();
                                     });
     spin.Animated->IsUnactiveOnEnable = true;
-    machine.AnimatedButton = RefTo(spin.Animated);
+    machine.AnimatedButton = engine::Ref(spin.Animated);
 
     // The odds list and its button.
     auto& odds = BuildOdds(root);
@@ -210,7 +208,7 @@ SlotMachineManager& BuildGachaPanel(engine::SceneObject& rootObject, const Gacha
 
     auto back = meta_ui::MakeButton(root, "BackButton", "Gacha/Back", palette::Deep, {0.12f, 0.92f}, {200, 100},
                                     {0, 0}, hooks.OnBack);
-    manager.BackButton = RefTo(back.Button);
+    manager.BackButton = engine::Ref(back.Button);
 
     // The prize popup, above everything of the panel.
     auto prizeHolder = root.Node("PopupGacha");
@@ -241,13 +239,13 @@ SlotMachineManager& BuildGachaPanel(engine::SceneObject& rootObject, const Gacha
     ok.Selector->IsForPopup = true;
     ok.Selector->PopupStack = 1;
     prizePanel.Object().AddComponent<DefaultSelector>().SetDefault(ok.Selector, {});
-    prize.SlotMachineItem = RefTo(&shown);
-    prize.SlotMachine = RefTo(&machine);
-    prize.TextDollar = RefTo(amount.GetLabel());
-    prize.TierText = RefTo(tierName);
-    prize.CloseButton = RefTo(ok.Button);
+    prize.SlotMachineItem = engine::Ref(&shown);
+    prize.SlotMachine = engine::Ref(&machine);
+    prize.TextDollar = engine::Ref(amount.GetLabel());
+    prize.TierText = engine::Ref(tierName);
+    prize.CloseButton = engine::Ref(ok.Button);
     prize.ButtonList = {prize.CloseButton};
-    machine.PopupGacha = RefTo(&prize);
+    machine.PopupGacha = engine::Ref(&prize);
     // The reveal switches the two groups and animates the prize in.
     AddPrizeReveal(prizeHolder.Object(), prize, prizeAt, prizeSide);
 

@@ -50,9 +50,6 @@ constexpr Vec3 MENU_RIG{0, 0, CAMERA_Z - 4};
 constexpr Vec3 PLAY_RIG{0, 0, CAMERA_Z};
 constexpr float SWING_SECONDS = 0.7f;
 
-template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
-
-
 /// A menu button: rounded, its label translated, a click sound, a selector
 /// with its focus ring.
 MenuSelector& MenuButton(UiBuilder parent, const std::string& name, const std::string& text, const std::string& key,
@@ -107,11 +104,11 @@ void BuildMenuUI(UiBuilder ui, GameScreen& screen) {
     title.Anchors({0.05f, 0.775f}, {0.95f, 0.895f});
     Font(title, 0.1f, palette::Gold);
 
-    screen.MenuStageText = RefTo(Pill(menu, "StagePill", {0.05f, 0.925f}, {0.47f, 0.975f}, ""));
+    screen.MenuStageText = engine::Ref(Pill(menu, "StagePill", {0.05f, 0.925f}, {0.47f, 0.975f}, ""));
     auto* dollars = Pill(menu, "DollarPill", {0.53f, 0.925f}, {0.95f, 0.975f}, "$");
     auto& counter = dollars->Owner().AddComponent<SlidingNumber>();
-    counter.Text = RefTo(dollars);
-    screen.DollarNumber.push_back(RefTo(&counter));
+    counter.Text = engine::Ref(dollars);
+    screen.DollarNumber.push_back(engine::Ref(&counter));
 
     auto keys = menu.Text("KeysHint", "Arrows move  ·  Enter selects  ·  Esc goes back");
     keys.Anchors({0.05f, 0.015f}, {0.95f, 0.045f});
@@ -137,8 +134,8 @@ void BuildMenuUI(UiBuilder ui, GameScreen& screen) {
     play.SetLink(Enum::SelectDirection::Right, &options);
     AddDefaultFocus(selectors.Object(), play, {&play, &gacha, &inventory, &options});
 
-    screen.MenuUI = RefTo(&menu.Object());
-    screen.MainMenuSelector = RefTo(&selectors.Object());
+    screen.MenuUI = engine::Ref(&menu.Object());
+    screen.MainMenuSelector = engine::Ref(&selectors.Object());
     menu.Object().SetActive(false);
 }
 
@@ -190,7 +187,7 @@ void BuildCameraSwing(engine::SceneObject& rig, GameScreen& screen, CameraPositi
     anim.OnClipEnd("Back", [cam] {
         if (auto* c = cam.Get()) c->SetMenuUI();
     });
-    screen.CameraAnimator = RefTo(&anim);
+    screen.CameraAnimator = engine::Ref(&anim);
     // The menu pose from the first frame, before the first transition.
     rig.GetTransform().LocalPosition = MENU_RIG;
     rig.GetTransform().LocalRotation = glm::quat(glm::radians(MENU_TILT));
@@ -201,14 +198,14 @@ void BuildCameraSwing(engine::SceneObject& rig, GameScreen& screen, CameraPositi
 void BuildMenus(engine::Scene& scene, Parts& parts) {
     auto& root = *parts.Canvas;
     auto& screen = root.AddComponent<GameScreen>();
-    screen.StageSettings = RefTo(parts.Stage);
-    screen.ScoreList = RefTo(parts.Scores);
-    screen.ScoreObjectPooler = RefTo(parts.ScoreLabels);
-    screen.TrailBasePooler = RefTo(parts.Trails);
-    screen.HitEffect = RefTo(parts.Flash);
-    screen.BallPower = RefTo(parts.Power);
-    screen.MainGameUI = RefTo(parts.Hud);
-    screen.GameWorld = RefTo(parts.GameWorld);
+    screen.StageSettings = engine::Ref(parts.Stage);
+    screen.ScoreList = engine::Ref(parts.Scores);
+    screen.ScoreObjectPooler = engine::Ref(parts.ScoreLabels);
+    screen.TrailBasePooler = engine::Ref(parts.Trails);
+    screen.HitEffect = engine::Ref(parts.Flash);
+    screen.BallPower = engine::Ref(parts.Power);
+    screen.MainGameUI = engine::Ref(parts.Hud);
+    screen.GameWorld = engine::Ref(parts.GameWorld);
     parts.Screen = &screen;
 
     auto ui = engine::ui::Build(root);
@@ -219,26 +216,26 @@ void BuildMenus(engine::Scene& scene, Parts& parts) {
     auto& gacha = BuildGachaPanel(gachaRoot, {.OnBack = [self] { if (self) self->SetActiveGacha(false); },
                                               .RefreshNumber = [self] { if (self) self->RefreshNumber(); }});
     gachaRoot.SetActive(false);
-    screen.GachaUI = RefTo(&gachaRoot);
-    screen.SlotMachineManager = RefTo(&gacha);
+    screen.GachaUI = engine::Ref(&gachaRoot);
+    screen.SlotMachineManager = engine::Ref(&gacha);
     auto& inventoryRoot = ui.Node("InventoryUI").Object();
     auto& inventory = BuildInventoryPanel(inventoryRoot, {.OnBack = [self] { if (self) self->SetActiveInventory(false); },
                                                           .Stage = parts.Stage,
                                                           .Pictures = &gacha});
     inventoryRoot.SetActive(false);
-    screen.InventoryUI = RefTo(&inventoryRoot);
-    screen.Inventory = RefTo(&inventory);
-    if (inventory.ShopWorld) screen.ShopWorld = RefTo(&inventory.ShopWorld->Owner());
+    screen.InventoryUI = engine::Ref(&inventoryRoot);
+    screen.Inventory = engine::Ref(&inventory);
+    if (inventory.ShopWorld) screen.ShopWorld = engine::Ref(&inventory.ShopWorld->Owner());
     auto& options = ui.Panel("OptionUI").Color(palette::Night).Raycast(true).Object();
     BuildOptionsPanel(options, screen);
-    screen.OptionUI = RefTo(&options);
+    screen.OptionUI = engine::Ref(&options);
     BuildTutorial(scene, parts, screen);
 
     auto& position = parts.CameraRig->AddComponent<CameraPosition>();
-    position.MainMenu = RefTo(screen.MenuUI.Get());
-    position.MainGame = RefTo(parts.Hud);
+    position.MainMenu = engine::Ref(screen.MenuUI.Get());
+    position.MainGame = engine::Ref(parts.Hud);
     position.Line = parts.Power->LinePosition;
-    screen.CameraPosition = RefTo(&position);
+    screen.CameraPosition = engine::Ref(&position);
     BuildCameraSwing(*parts.CameraRig, screen, position);
     parts.Hud->SetActive(false);
 }

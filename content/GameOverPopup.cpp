@@ -24,8 +24,6 @@ using engine::Vec2;
 using engine::ui::UiBuilder;
 using namespace popup_kit;
 
-template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
-
 /// A caption over a rolling number; returns the number's counter.
 SlidingNumber* Counter(UiBuilder panel, const std::string& name, const std::string& caption, float y,
                        engine::Color color) {
@@ -36,7 +34,7 @@ SlidingNumber* Counter(UiBuilder panel, const std::string& name, const std::stri
     number.GetLabel()->wrap = false;
     number.GetLabel()->bestFit = true;
     auto& counter = number.Object().AddComponent<SlidingNumber>();
-    counter.Text = RefTo(number.GetLabel());
+    counter.Text = engine::Ref(number.GetLabel());
     return &counter;
 }
 
@@ -47,14 +45,14 @@ void BuildGameOver(engine::SceneObject& root) {
 
     auto shine = panel.Panel("Shine").Fixed({0.5f, 0.87f}, {560, 200}).Color({1.0f, 0.72f, 0.01f, 0.35f}).Ellipse();
     shine.Raycast(false);
-    popup.ShineObject = RefTo(&shine.Object());
-    popup.WinObject = RefTo(&Text(panel, "Win", "GameOver/Win", {0.06f, 0.8f}, {0.94f, 0.94f}, 0.046f,
+    popup.ShineObject = engine::Ref(&shine.Object());
+    popup.WinObject = engine::Ref(&Text(panel, "Win", "GameOver/Win", {0.06f, 0.8f}, {0.94f, 0.94f}, 0.046f,
                                   palette::Felt)->Owner());
-    popup.LoseObject = RefTo(&Text(panel, "Lose", "GameOver/Lose", {0.06f, 0.8f}, {0.94f, 0.94f}, 0.046f,
+    popup.LoseObject = engine::Ref(&Text(panel, "Lose", "GameOver/Lose", {0.06f, 0.8f}, {0.94f, 0.94f}, 0.046f,
                                    palette::BallShade)->Owner());
 
-    popup.ScoreText = RefTo(Counter(panel, "Score", "GameOver/Score", 0.68f, INK));
-    popup.DollarText = RefTo(Counter(panel, "Dollar", "GameOver/Dollars", 0.53f, palette::Deep));
+    popup.ScoreText = engine::Ref(Counter(panel, "Score", "GameOver/Score", 0.68f, INK));
+    popup.DollarText = engine::Ref(Counter(panel, "Dollar", "GameOver/Dollars", 0.53f, palette::Deep));
 
     // The offer: one button with two faces and the countdown beside it.
     auto offer = panel.Button("ReviveDoubleButton", "", [self] { if (self) self->SetFitur(); });
@@ -65,16 +63,16 @@ void BuildGameOver(engine::SceneObject& root) {
         Translated(label, key, 0.022f, palette::Night);
         return &label.Object();
     };
-    popup.Revive = RefTo(face("Revive", "GameOver/Revive"));
-    popup.DoubleCoin = RefTo(face("DoubleCoin", "GameOver/DoubleDollar"));
+    popup.Revive = engine::Ref(face("Revive", "GameOver/Revive"));
+    popup.DoubleCoin = engine::Ref(face("DoubleCoin", "GameOver/DoubleDollar"));
     auto ring = offer.Panel("CountDownRing").Fixed({0.89f, 0.5f}, {116, 116}).Color(palette::Cream).Ellipse();
     ring.Raycast(false);
     auto digit = ring.Text("CountDown", "3");
     digit.LineHeight(0.04f).Color(palette::BallShade);
     digit.GetLabel()->font = DisplayFont();
     digit.GetLabel()->bestFit = true;
-    popup.CountDownFitur = RefTo(digit.GetLabel());
-    popup.ReviveDoubleButton = RefTo(&offer.Object());
+    popup.CountDownFitur = engine::Ref(digit.GetLabel());
+    popup.ReviveDoubleButton = engine::Ref(&offer.Object());
     offer.Object().SetActive(false);
 
     // The end buttons: Next after a win, Retry after a loss, Menu always.
@@ -86,9 +84,9 @@ void BuildGameOver(engine::SceneObject& root) {
                             [self] { if (self) self->Retry(); });
     auto menu = MakeButton(group, "MenuButton", "GameOver/Menu", palette::Deep, {0.5f, 0.5f}, {-200, 0},
                            [self] { if (self) self->BackToMainMenu(); });
-    popup.NextButton = RefTo(&next.Object());
-    popup.RetryButton = RefTo(&retry.Object());
-    popup.GameOverButton = RefTo(&group.Object());
+    popup.NextButton = engine::Ref(&next.Object());
+    popup.RetryButton = engine::Ref(&retry.Object());
+    popup.GameOverButton = engine::Ref(&group.Object());
     group.Object().SetActive(false);
 
     // Keys: the offer while it shows, then Next or Retry (they stand in one
@@ -103,12 +101,12 @@ void BuildGameOver(engine::SceneObject& root) {
     for (auto* s : {&nextFocus, &retryFocus, &menuFocus}) s->SetLink(Enum::SelectDirection::Up, &offerFocus);
     offerFocus.SetLink(Enum::SelectDirection::Down, &menuFocus);
     AddDefaultFocus(panel.Object(), offerFocus, {&offerFocus, &nextFocus, &retryFocus, &menuFocus});
-    panel.Object().AddComponent<FocusKeeper>().Default = RefTo(&nextFocus);
+    panel.Object().AddComponent<FocusKeeper>().Default = engine::Ref(&nextFocus);
 
     // Escape presses Menu, once the popup lets it (see PopupGameOver).
-    popup.CloseButton = RefTo(menu.GetButton());
-    popup.ButtonList = {RefTo(next.GetButton()), RefTo(retry.GetButton()), RefTo(menu.GetButton()),
-                        RefTo(offer.GetButton())};
+    popup.CloseButton = engine::Ref(menu.GetButton());
+    popup.ButtonList = {engine::Ref(next.GetButton()), engine::Ref(retry.GetButton()), engine::Ref(menu.GetButton()),
+                        engine::Ref(offer.GetButton())};
     FadeTextsWith(panel.Object());
 }
 

@@ -40,8 +40,6 @@ using engine::Vec2;
 using engine::Vec3;
 using engine::ui::UiBuilder;
 
-template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
-
 /// Far off the table, below its camera's view.
 constexpr Vec3 SHOWROOM_AT{1000, 0, 0};
 
@@ -83,17 +81,17 @@ void BuildTile(engine::SceneObject& root) {
     highlight.Object().SetAsFirstSibling();
     highlight.Object().SetActive(false);
     auto& selector = root.AddComponent<MenuSelector>();
-    selector.ClickAction = RefTo(&confirm);
-    selector.SelectObject = RefTo(&highlight.Object());
+    selector.ClickAction = engine::Ref(&confirm);
+    selector.SelectObject = engine::Ref(&highlight.Object());
     selector.ScalingFactor = 1.05f;
 
-    tile.AnimatedButton = RefTo(&animated);
-    tile.Selected = RefTo(&selected.Object());
-    tile.Tier = RefTo(tier.GetImage());
-    tile.Item = RefTo(item.GetImage());
-    tile.EquipButton = RefTo(equip.Object);
-    tile.Equipped = RefTo(&equipped.Object());
-    tile.Selector = RefTo(&selector);
+    tile.AnimatedButton = engine::Ref(&animated);
+    tile.Selected = engine::Ref(&selected.Object());
+    tile.Tier = engine::Ref(tier.GetImage());
+    tile.Item = engine::Ref(item.GetImage());
+    tile.EquipButton = engine::Ref(equip.Object);
+    tile.Equipped = engine::Ref(&equipped.Object());
+    tile.Selector = engine::Ref(&selector);
     selected.Object().SetActive(false);
     equipped.Object().SetActive(false);
     equip.Object->SetActive(false);
@@ -138,10 +136,10 @@ Showroom BuildShowroom(engine::Scene& scene) {
     cameraObject.GetTransform().LocalPosition = eye;
     cameraObject.GetTransform().LocalRotation = glm::quatLookAt(glm::normalize(Vec3(0, 0.8f, 0) - eye), Vec3(0, 1, 0));
     camera.SetEnabled(false);
-    world.Camera = RefTo(&camera);
+    world.Camera = engine::Ref(&camera);
 
     auto& turntable = root.CreateChild("Turntable");
-    world.Turntable = RefTo(&turntable);
+    world.Turntable = engine::Ref(&turntable);
 
     // The ball and its trails: the ball circles on the cloth, so its trail
     // follows it.
@@ -156,7 +154,7 @@ Showroom BuildShowroom(engine::Scene& scene) {
     ballLook.GetTransform().LocalScale = Vec3(1.8f);
     auto& ballRenderer = ballLook.AddComponent<engine::MeshRenderer>(sphere, table::MainBallMaterial(0));
     auto& ballSkins = root.AddComponent<MainBallInventory>();
-    ballSkins.MainBall = RefTo(&ballRenderer);
+    ballSkins.MainBall = engine::Ref(&ballRenderer);
     for (int i = 0; i < 10; ++i) ballSkins.ListItem.push_back({static_cast<ItemId>(i), table::MainBallMaterial(i)});
     out.Ball = &ballSkins;
     auto& trails = root.AddComponent<TrailInventory>();
@@ -165,7 +163,7 @@ Showroom BuildShowroom(engine::Scene& scene) {
         holder.GetTransform().LocalPosition = ball.GetTransform().LocalPosition;
         auto& ps = table::TrailParticles(holder, id);
         ps.SimulationSpace = engine::ParticleSystem::Space::World;
-        trails.ListItem.push_back({id, RefTo(&holder)});
+        trails.ListItem.push_back({id, engine::Ref(&holder)});
     }
     out.Trails = &trails;
     auto& floorUnderBall = ballGroup.CreateChild("Floor");
@@ -179,7 +177,7 @@ Showroom BuildShowroom(engine::Scene& scene) {
         auto& cloth = fieldGroup.CreateChild(std::string(Enum::Name(id)));
         cloth.GetTransform().LocalScale = {7.2f, 0.3f, 10.4f};
         cloth.AddComponent<engine::MeshRenderer>(box, table::FieldMaterial(id));
-        fields.ListItem.push_back({id, RefTo(&cloth)});
+        fields.ListItem.push_back({id, engine::Ref(&cloth)});
     }
     out.Fields = &fields;
 
@@ -202,11 +200,11 @@ Showroom BuildShowroom(engine::Scene& scene) {
         launchers.ListMaterial.push_back({static_cast<ItemId>(id), table::LauncherMaterial(static_cast<ItemId>(id), false)});
     out.Launchers = &launchers;
 
-    world.Displays = {{{ItemType::Ball, ItemType::Trail}, RefTo(&ballGroup)},
-                      {{ItemType::Field}, RefTo(&fieldGroup)},
-                      {{ItemType::Spinner}, RefTo(&spinnerGroup)},
-                      {{ItemType::Fire}, RefTo(&fireGroup)},
-                      {{ItemType::Ice}, RefTo(&iceGroup)}};
+    world.Displays = {{{ItemType::Ball, ItemType::Trail}, engine::Ref(&ballGroup)},
+                      {{ItemType::Field}, engine::Ref(&fieldGroup)},
+                      {{ItemType::Spinner}, engine::Ref(&spinnerGroup)},
+                      {{ItemType::Fire}, engine::Ref(&fireGroup)},
+                      {{ItemType::Ice}, engine::Ref(&iceGroup)}};
     root.SetActive(false);
     return out;
 }
@@ -222,22 +220,22 @@ InventoryUI& BuildInventoryPanel(engine::SceneObject& rootObject, const Inventor
     meta_ui::Caption(root, "Title", "Menu/Inventory", {0.2f, 0.9f}, {0.8f, 0.97f}, 0.045f, palette::Gold);
     auto& ui = rootObject.AddComponent<InventoryUI>();
     auto& guard = rootObject.AddComponent<AnimatedButtonCheck>();
-    ui.AnimatedButtonCheck = RefTo(&guard);
-    ui.SlotMachineManager = RefTo(hooks.Pictures);
-    ui.StageSettings = RefTo(hooks.Stage);
+    ui.AnimatedButtonCheck = engine::Ref(&guard);
+    ui.SlotMachineManager = engine::Ref(hooks.Pictures);
+    ui.StageSettings = engine::Ref(hooks.Stage);
 
     // The showroom's picture.
     auto screen = root.Panel("Showroom");
     screen.Fixed({0.5f, 0.73f}, {960, 540}).Color({1, 1, 1, 1}).Rounded(0.06f).Raycast(false);
     auto showroom = BuildShowroom(*rootObject.GetScene());
-    showroom.World->Screen = RefTo(screen.GetImage());
+    showroom.World->Screen = engine::Ref(screen.GetImage());
     showroom.World->PictureWidth = 640;
     showroom.World->PictureHeight = 360;
-    ui.ShopWorld = RefTo(showroom.World);
-    ui.MainBallInventory = RefTo(showroom.Ball);
-    ui.TrailInventory = RefTo(showroom.Trails);
-    ui.FieldInventory = RefTo(showroom.Fields);
-    ui.LauncherInventory = RefTo(showroom.Launchers);
+    ui.ShopWorld = engine::Ref(showroom.World);
+    ui.MainBallInventory = engine::Ref(showroom.Ball);
+    ui.TrailInventory = engine::Ref(showroom.Trails);
+    ui.FieldInventory = engine::Ref(showroom.Fields);
+    ui.LauncherInventory = engine::Ref(showroom.Launchers);
 
     // Categories.
     engine::Ref<InventoryUI> self(&ui);
@@ -254,16 +252,16 @@ InventoryUI& BuildInventoryPanel(engine::SceneObject& rootObject, const Inventor
         auto b = meta_ui::MakeButton(root, std::string("Category") + std::string(Enum::Name(type)), key, palette::Deep,
                                      {0.5f, 0.44f}, {230, 100}, {x, 0}, choose(type), palette::Felt);
         b.Animated->IsUnactiveOnEnable = false;
-        ui.CategoryInventory.item.push_back({type, RefTo(b.Animated)});
+        ui.CategoryInventory.item.push_back({type, engine::Ref(b.Animated)});
         categoryRow.push_back(b.Selector);
         ui.CategorySelectors.emplace_back(b.Selector);
-        if (type == ItemType::Ball) ui.BallButton = RefTo(b.Animated);
+        if (type == ItemType::Ball) ui.BallButton = engine::Ref(b.Animated);
         x += 250;
     }
     auto launcher = meta_ui::MakeButton(root, "CategoryLauncher", "Inventory/Launcher", palette::Deep, {0.5f, 0.44f},
                                         {230, 100}, {x, 0}, choose(ItemType::Spinner), palette::Felt);
     launcher.Animated->IsUnactiveOnEnable = false;
-    ui.DefaultLauncher = RefTo(launcher.Animated);
+    ui.DefaultLauncher = engine::Ref(launcher.Animated);
     categoryRow.push_back(launcher.Selector);
     ui.CategorySelectors.emplace_back(launcher.Selector);
     meta_ui::LinkRow(categoryRow);
@@ -277,7 +275,7 @@ InventoryUI& BuildInventoryPanel(engine::SceneObject& rootObject, const Inventor
         auto b = meta_ui::MakeButton(root, std::string("Sub") + std::string(Enum::Name(type)), key, palette::Felt,
                                      {0.5f, 0.385f}, {220, 84}, {x, 0}, choose(type), palette::Ball);
         b.Animated->IsUnactiveOnEnable = false;
-        ui.CategoryInventory.item.push_back({type, RefTo(b.Animated)});
+        ui.CategoryInventory.item.push_back({type, engine::Ref(b.Animated)});
         ui.SubCategoryLauncher.emplace_back(b.Object);
         ui.SubCategorySelectors.emplace_back(b.Selector);
         subRow.push_back(b.Selector);
@@ -295,19 +293,19 @@ InventoryUI& BuildInventoryPanel(engine::SceneObject& rootObject, const Inventor
     content.Rect().AnchorMax = {1, 1};
     content.Rect().Pivot = {0.5f, 1};
     content.Rect().SizeDelta = {0, 0};
-    scroll.Content = RefTo(&content.Rect());
-    ui.ContentTransform = RefTo(&content.Object());
+    scroll.Content = engine::Ref(&content.Rect());
+    ui.ContentTransform = engine::Ref(&content.Object());
     ui.TileSize = {300, 300};
     ui.TileGap = 28;
     auto& pool = list.Node("Pool").Object().AddComponent<ItemBasePooler>();
     pool.m_template = TilePrefab();
     pool.m_size = 6;
-    ui.ItemBasePooler = RefTo(&pool);
+    ui.ItemBasePooler = engine::Ref(&pool);
 
     auto back = meta_ui::MakeButton(root, "BackButton", "Gacha/Back", palette::Ball, {0.5f, 0.035f}, {300, 96},
                                     {0, 0}, hooks.OnBack);
-    ui.BackButton = RefTo(back.Button);
-    ui.BackSelector = RefTo(back.Selector);
+    ui.BackButton = engine::Ref(back.Button);
+    ui.BackSelector = engine::Ref(back.Selector);
 
     auto& first = rootObject.AddComponent<DefaultSelector>();
     std::vector<MenuSelector*> others(categoryRow.begin() + 1, categoryRow.end());

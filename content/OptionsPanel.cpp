@@ -42,8 +42,6 @@ using engine::Color;
 using engine::Vec2;
 using engine::ui::UiBuilder;
 
-template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
-
 constexpr Vec2 ROW{820, 100};
 /// The main page's rows, top to bottom.
 constexpr float FIRST_ROW = 0.80f;
@@ -106,9 +104,9 @@ MenuSelector& AddLinkFocus(UiBuilder text, engine::SceneObject* ringOn = nullptr
     auto& press = keyButton.Object().AddComponent<engine::Button>();
     auto& focus = AddFocus(ringOn ? *ringOn : text.Object(), &press, 0.05f);
     auto& links = text.Object().AddComponent<LinkFocus>();
-    links.Text = RefTo(text.GetLabel());
-    links.Focus = RefTo(&focus);
-    links.ScrollView = RefTo(scroll);
+    links.Text = engine::Ref(text.GetLabel());
+    links.Focus = engine::Ref(&focus);
+    links.ScrollView = engine::Ref(scroll);
     engine::Ref<LinkFocus> ref(&links);
     press.OnClick.AddListener([ref] {
         if (ref) ref->OpenFocused();
@@ -140,8 +138,8 @@ SliderRow VolumeRow(UiBuilder page, const std::string& name, const std::string& 
     auto knob = handle.Panel("Knob").Color(palette::Gold).Ellipse();
     knob.GetImage()->RaycastTarget = false;
     auto& slider = track.Object().AddComponent<engine::Slider>();
-    slider.FillImage = RefTo(fill.GetImage());
-    slider.Handle = RefTo(&handle.Rect());
+    slider.FillImage = engine::Ref(fill.GetImage());
+    slider.Handle = engine::Ref(&handle.Rect());
     return {&slider, &AddFocus(row.Object(), row.GetButton())};
 }
 
@@ -170,10 +168,10 @@ void BuildMain(UiBuilder root, OptionUI& options, GameScreen& screen) {
         if (self) self->SetEffectsVolume();
     });
     effects.Bar->OnRelease.AddListener(call(&OptionUI::SaveVolume));
-    options.VolumeBar = RefTo(music.Bar);
-    options.EffectsBar = RefTo(effects.Bar);
-    options.VolumeFocus = RefTo(music.Focus);
-    options.EffectsFocus = RefTo(effects.Focus);
+    options.VolumeBar = engine::Ref(music.Bar);
+    options.EffectsBar = engine::Ref(effects.Bar);
+    options.VolumeFocus = engine::Ref(music.Focus);
+    options.EffectsFocus = engine::Ref(effects.Focus);
 
     // The sign-in button and, in its place once signed in, the indicator.
     auto& login = Pill(page, "LoginButton", "Options/Login", {0.5f, RowY(2)}, ROW, palette::Felt, palette::Cream,
@@ -194,7 +192,7 @@ void BuildMain(UiBuilder root, OptionUI& options, GameScreen& screen) {
     TranslatedText* fullscreenValue = nullptr;
     auto& fullscreen = Pill(page, "FullscreenButton", "Options/Fullscreen", {0.5f, RowY(4)}, ROW, palette::Deep,
                             palette::Cream, call(&OptionUI::ToggleFullscreen), &fullscreenValue);
-    options.FullscreenValue = RefTo(fullscreenValue);
+    options.FullscreenValue = engine::Ref(fullscreenValue);
     auto& controls = Pill(page, "ControlsButton", "Options/Controls", {0.5f, RowY(5)}, ROW, palette::Deep,
                           palette::Cream, [self] { if (self) self->SetActiveControls(true); });
 
@@ -212,15 +210,15 @@ void BuildMain(UiBuilder root, OptionUI& options, GameScreen& screen) {
     auto& back = Pill(page, "BackButton", "Options/Back", {0.5f, 0.1f}, {420, 120}, palette::Cream, palette::Night,
                       [game] { if (game) game->SetActiveOption(false); });
 
-    options.LoginButton = RefTo(&login.Owner());
-    options.ActiveLogin = RefTo(&active.Object());
-    options.DataSetting = RefTo(&data.Owner());
-    options.WebsiteButton = RefTo(&website.Owner());
-    options.BackButton = RefTo(back.GetClickButton());
-    options.MainContent = RefTo(&page.Object());
+    options.LoginButton = engine::Ref(&login.Owner());
+    options.ActiveLogin = engine::Ref(&active.Object());
+    options.DataSetting = engine::Ref(&data.Owner());
+    options.WebsiteButton = engine::Ref(&website.Owner());
+    options.BackButton = engine::Ref(back.GetClickButton());
+    options.MainContent = engine::Ref(&page.Object());
     std::vector<MenuSelector*> order{music.Focus, effects.Focus, &login,   &language, &fullscreen, &controls,
                                      &credits,    &policy,       &data,    &website,  &reset,      &back};
-    for (auto* s : order) options.MainFocusOrder.push_back(RefTo(s));
+    for (auto* s : order) options.MainFocusOrder.push_back(engine::Ref(s));
     LinkColumn(order);
     AddDefaultFocus(page.Object(), *music.Focus, order);
 }
@@ -235,14 +233,14 @@ void BuildCredits(UiBuilder root, OptionUI& options) {
     body.GetLabel()->RaycastTarget = true;
     Translate(body, "Options/CreditsText");
     auto& links = body.Object().AddComponent<OpenHyperlinks>();
-    links.Text = RefTo(body.GetLabel());
+    links.Text = engine::Ref(body.GetLabel());
     auto& textFocus = AddLinkFocus(body);
     auto& back = Pill(page, "BackCredit", "Options/Back", {0.5f, 0.1f}, {420, 120}, palette::Cream, palette::Night,
                       [self] { if (self) self->SetActiveCredit(false); });
     LinkColumn({&textFocus, &back});
     AddDefaultFocus(page.Object(), back, {&textFocus, &back});
-    options.BackCredit = RefTo(back.GetClickButton());
-    options.CreditContent = RefTo(&page.Object());
+    options.BackCredit = engine::Ref(back.GetClickButton());
+    options.CreditContent = engine::Ref(&page.Object());
     page.Object().SetActive(false);
 }
 
@@ -267,11 +265,11 @@ void BuildPolicy(UiBuilder root, OptionUI& options) {
     Font(text, 0.022f, palette::Cream, false);
     text.GetLabel()->RaycastTarget = true;
     auto& sized = text.Object().AddComponent<DynamicTextSize>();
-    sized.Text = RefTo(text.GetLabel());
-    sized.Rect = RefTo(&content.Rect());
+    sized.Text = engine::Ref(text.GetLabel());
+    sized.Rect = engine::Ref(&content.Rect());
     auto& links = text.Object().AddComponent<OpenHyperlinks>();
-    links.Text = RefTo(text.GetLabel());
-    scroll.Content = RefTo(&content.Rect());
+    links.Text = engine::Ref(text.GetLabel());
+    scroll.Content = engine::Ref(&content.Rect());
     // The ring goes round the view, on a frame of the page's: the view clips
     // whatever lies below it, a ring included.
     auto frame = page.Node("TextFrame").Anchors({0.07f, 0.19f}, {0.93f, 0.82f});
@@ -282,18 +280,18 @@ void BuildPolicy(UiBuilder root, OptionUI& options) {
     textFocus.UseScaleAnimation = false;
 
     auto& policy = page.Object().AddComponent<PolicyUI>();
-    policy.OptionUI = RefTo(&options);
-    policy.ScrollView = RefTo(&scroll);
-    policy.Text = RefTo(&sized);
-    policy.OfflineMark = RefTo(&mark.Object());
+    policy.OptionUI = engine::Ref(&options);
+    policy.ScrollView = engine::Ref(&scroll);
+    policy.Text = engine::Ref(&sized);
+    policy.OfflineMark = engine::Ref(&mark.Object());
     auto& back = Pill(page, "BackPolicy", "Options/Back", {0.5f, 0.1f}, {420, 120}, palette::Cream, palette::Night,
                       [self] { if (self) self->SetActivePolicy(false); });
     LinkColumn({&textFocus, &back});
     AddDefaultFocus(page.Object(), back, {&textFocus, &back});
-    text.Object().GetComponent<LinkFocus>()->Others.push_back(RefTo(&back));
-    options.PolicyUI = RefTo(&policy);
-    options.BackPolicy = RefTo(back.GetClickButton());
-    options.PolicyContent = RefTo(&page.Object());
+    text.Object().GetComponent<LinkFocus>()->Others.push_back(engine::Ref(&back));
+    options.PolicyUI = engine::Ref(&policy);
+    options.BackPolicy = engine::Ref(back.GetClickButton());
+    options.PolicyContent = engine::Ref(&page.Object());
     page.Object().SetActive(false);
 }
 
@@ -324,7 +322,7 @@ void BuildDataSetting(UiBuilder root, OptionUI& options) {
         label.Anchors({0.1f, 0.1f}, {0.9f, 0.9f});
         Font(label, 0.026f, palette::Cream);
         Translate(label, key);
-        (std::string(name) == "OnButton" ? consent.OnButton : consent.OffButton) = RefTo(&face.Object());
+        (std::string(name) == "OnButton" ? consent.OnButton : consent.OffButton) = engine::Ref(&face.Object());
     }
     UiBuilder(*switchFocus.Owner().Find("Text")).Anchors({0.08f, 0.16f}, {0.62f, 0.84f});
 
@@ -332,12 +330,12 @@ void BuildDataSetting(UiBuilder root, OptionUI& options) {
                         palette::Cream, [setting] { if (setting) setting->DeleteData(); });
     auto& back = Pill(page, "BackDataSetting", "Options/Back", {0.5f, 0.1f}, {420, 120}, palette::Cream,
                       palette::Night, [self] { if (self) self->SetActiveConsent(false); });
-    consent.DeleteAllButton = RefTo(&remove.Owner());
-    consent.BackButton = RefTo(&back.Owner());
+    consent.DeleteAllButton = engine::Ref(&remove.Owner());
+    consent.BackButton = engine::Ref(&back.Owner());
     LinkColumn({&switchFocus, &remove, &back});
     AddDefaultFocus(page.Object(), switchFocus, {&switchFocus, &remove, &back});
-    options.ConsentSetting = RefTo(&consent);
-    options.BackDataSetting = RefTo(back.GetClickButton());
+    options.ConsentSetting = engine::Ref(&consent);
+    options.BackDataSetting = engine::Ref(back.GetClickButton());
     page.Object().SetActive(false);
 }
 
@@ -358,7 +356,7 @@ void BuildControls(UiBuilder root, OptionUI& options) {
         // The value holds two names: the caption gets less room.
         UiBuilder(*row.Owner().Find("Text")).Anchors({0.06f, 0.16f}, {0.4f, 0.84f});
         UiBuilder(*row.Owner().Find("Value")).Anchors({0.42f, 0.16f}, {0.94f, 0.84f});
-        setting.Rows.push_back({action, RefTo(value)});
+        setting.Rows.push_back({action, engine::Ref(value)});
         order.push_back(&row);
         y -= 0.07f;
     }
@@ -368,14 +366,14 @@ void BuildControls(UiBuilder root, OptionUI& options) {
     auto message = page.Text("Message", "");
     message.Anchors({0.08f, 0.2f}, {0.92f, 0.3f});
     Font(message, 0.026f, palette::Gold, false);
-    setting.Message = RefTo(&Translate(message, "Controls/Hint"));
+    setting.Message = engine::Ref(&Translate(message, "Controls/Hint"));
     auto& back = Pill(page, "BackControls", "Options/Back", {0.5f, 0.1f}, {420, 120}, palette::Cream, palette::Night,
                       [self] { if (self) self->SetActiveControls(false); });
     order.push_back(&back);
     LinkColumn(order);
     AddDefaultFocus(page.Object(), *order.front(), order);
-    options.ControlsSetting = RefTo(&setting);
-    options.BackControls = RefTo(back.GetClickButton());
+    options.ControlsSetting = engine::Ref(&setting);
+    options.BackControls = engine::Ref(back.GetClickButton());
     page.Object().SetActive(false);
 }
 

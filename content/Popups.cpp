@@ -35,8 +35,6 @@ using engine::Vec2;
 using engine::ui::UiBuilder;
 using namespace popup_kit;
 
-template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
-
 /// A popup button's selector; its ring fades with the panel.
 MenuSelector& Focus(UiBuilder& panel, UiBuilder& button) {
     return AddFocus(button.Object(), button.GetButton(), 0.5f, panel.GetImage());
@@ -68,19 +66,19 @@ void BuildInfo(engine::SceneObject& root) {
     // translations) with a gap between them.
     auto panel = Frame(root, popup, {900, 720});
     engine::Ref<PopupInfo> self(&popup);
-    popup.TitleText = RefTo(Text(panel, "Title", "", {0.06f, 0.77f}, {0.94f, 0.95f}, 0.034f));
-    popup.InfoText = RefTo(Text(panel, "Message", "", {0.08f, 0.29f}, {0.92f, 0.74f}, 0.024f));
+    popup.TitleText = engine::Ref(Text(panel, "Title", "", {0.06f, 0.77f}, {0.94f, 0.95f}, 0.034f));
+    popup.InfoText = engine::Ref(Text(panel, "Message", "", {0.08f, 0.29f}, {0.92f, 0.74f}, 0.024f));
     TranslatedText* label = nullptr;
     auto close = MakeButton(panel, "CloseButton", "Popup/Ok", CONFIRM, {0.5f, 0.15f}, {0, 0},
                             [self] { if (self) self->Close(); }, &label);
     // The second label is the soft shadow under the first.
     auto shadow = close.Text("Shadow", "");
     shadow.Anchors(BUTTON_LABEL_MIN, BUTTON_LABEL_MAX).Position({3, -4});
-    popup.CloseButtonText2 = RefTo(Translated(shadow, "Popup/Ok", 0.026f, SHADOW));
+    popup.CloseButtonText2 = engine::Ref(Translated(shadow, "Popup/Ok", 0.026f, SHADOW));
     shadow.GetLabel()->wrap = false;
     shadow.Object().SetSiblingIndex(0);
-    popup.CloseButtonText = RefTo(label);
-    popup.CloseButton = RefTo(close.GetButton());
+    popup.CloseButtonText = engine::Ref(label);
+    popup.CloseButton = engine::Ref(close.GetButton());
     popup.ButtonList = {popup.CloseButton};
     SingleFocus(panel, close);
     FadeTextsWith(panel.Object());
@@ -99,8 +97,8 @@ void BuildPause(engine::SceneObject& root) {
     auto leave = MakeButton(panel, "LeaveButton", "Pause/Leave", REJECT, {0.5f, 0.2f}, {0, 0}, [] {});
     resume.Rect().SizeDelta = {520, 124};
     leave.Rect().SizeDelta = {520, 124};
-    popup.ConfirmButton = RefTo(resume.GetButton());
-    popup.RejectButton = RefTo(leave.GetButton());
+    popup.ConfirmButton = engine::Ref(resume.GetButton());
+    popup.RejectButton = engine::Ref(leave.GetButton());
     popup.CloseButton = popup.ConfirmButton;
     popup.ButtonList = {popup.ConfirmButton, popup.RejectButton};
     auto& resumeFocus = Focus(panel, resume);
@@ -114,7 +112,7 @@ void BuildSelection(engine::SceneObject& root) {
     auto& popup = root.AddComponent<PopupSelection>();
     auto panel = Frame(root, popup, {900, 600});
     engine::Ref<PopupSelection> self(&popup);
-    popup.QuestionText = RefTo(Text(panel, "Question", "", {0.08f, 0.36f}, {0.92f, 0.92f},
+    popup.QuestionText = engine::Ref(Text(panel, "Question", "", {0.08f, 0.36f}, {0.92f, 0.92f},
                                     PopupSelection::DEFAULT_QUESTION_SIZE / 1920.0f));
     popup.Positions = {Vec2{-200, 0}, Vec2{200, 0}};
     auto close = [self] { if (self) self->Close(); };
@@ -124,17 +122,18 @@ void BuildSelection(engine::SceneObject& root) {
                               &confirmText);
     auto reject = MakeButton(panel, "RejectButton", "Popup/No", REJECT, {0.5f, 0.17f}, popup.Positions[0], close,
                              &rejectText);
-    popup.ConfirmText = RefTo(confirmText);
-    popup.RejectText = RefTo(rejectText);
-    popup.ConfirmButton = RefTo(&confirm.Object());
-    popup.RejectButton = RefTo(&reject.Object());
-    popup.AnimatedButtonConfirm = RefTo(confirm.GetButton());
-    popup.AnimatedButtonReject = RefTo(reject.GetButton());
+    popup.ConfirmText = engine::Ref(confirmText);
+    popup.RejectText = engine::Ref(rejectText);
+    popup.ConfirmButton = engine::Ref(&confirm.Object());
+    popup.RejectButton = engine::Ref(&reject.Object());
+    popup.AnimatedButtonConfirm = engine::Ref(confirm.GetButton());
+    popup.AnimatedButtonReject = engine::Ref(reject.GetButton());
     popup.CloseButton = popup.AnimatedButtonReject;
     popup.ButtonList = {popup.AnimatedButtonConfirm, popup.AnimatedButtonReject};
     // The links and the first focus follow the layout (SetReverse).
-    popup.Selectors = {RefTo(&Focus(panel, reject)), RefTo(&Focus(panel, confirm))};
-    popup.DefaultSelector = RefTo(&AddDefaultFocus(panel.Object(), *popup.Selectors[1], {popup.Selectors[0].Get()}));
+    popup.Selectors = {engine::Ref(&Focus(panel, reject)), engine::Ref(&Focus(panel, confirm))};
+    popup.DefaultSelector =
+        engine::Ref(&AddDefaultFocus(panel.Object(), *popup.Selectors[1], {popup.Selectors[0].Get()}));
     popup.SetReverse(false);
     FadeTextsWith(panel.Object());
 }
@@ -143,16 +142,16 @@ void BuildNotification(engine::SceneObject& root) {
     auto& popup = root.AddComponent<PopupNotification>();
     auto panel = Frame(root, popup, {820, 760});
     engine::Ref<PopupNotification> self(&popup);
-    popup.TitleText = RefTo(Text(panel, "Title", "Popup/YouGet", {0.06f, 0.78f}, {0.94f, 0.95f}, 0.038f));
+    popup.TitleText = engine::Ref(Text(panel, "Title", "Popup/YouGet", {0.06f, 0.78f}, {0.94f, 0.95f}, 0.038f));
     auto icon = panel.Panel("Icon").Fixed({0.5f, 0.58f}, {190, 190}).Color(palette::Gold).Ellipse();
     icon.Panel("Shine").Fixed({0.36f, 0.64f}, {54, 54}).Color({1, 1, 1, 0.45f}).Ellipse();
-    popup.Icon = RefTo(icon.GetImage());
-    popup.RewardText = RefTo(Text(panel, "Reward", "", {0.08f, 0.28f}, {0.92f, 0.42f}, 0.034f, palette::Deep));
+    popup.Icon = engine::Ref(icon.GetImage());
+    popup.RewardText = engine::Ref(Text(panel, "Reward", "", {0.08f, 0.28f}, {0.92f, 0.42f}, 0.034f, palette::Deep));
     TranslatedText* label = nullptr;
     auto close = MakeButton(panel, "CloseButton", "Popup/Ok", CONFIRM, {0.5f, 0.13f}, {0, 0},
                             [self] { if (self) self->Close(); }, &label);
-    popup.CloseButtonText = RefTo(label);
-    popup.CloseButton = RefTo(close.GetButton());
+    popup.CloseButtonText = engine::Ref(label);
+    popup.CloseButton = engine::Ref(close.GetButton());
     popup.ButtonList = {popup.CloseButton};
     SingleFocus(panel, close);
     FadeTextsWith(panel.Object());
@@ -167,10 +166,12 @@ void BuildConflict(engine::SceneObject& root) {
     auto close = [self] { if (self) self->Close(); };
     auto local = MakeButton(panel, "ButtonLocal", "Conflict/Local", CONFIRM, {0.27f, 0.14f}, {0, 0}, close);
     auto server = MakeButton(panel, "ButtonServer", "Conflict/Server", palette::Deep, {0.73f, 0.14f}, {0, 0}, close);
-    popup.CoinTextLocal = RefTo(Text(panel, "CoinLocal", "", {0.06f, 0.26f}, {0.48f, 0.5f}, 0.034f, palette::Deep));
-    popup.CoinTextServer = RefTo(Text(panel, "CoinServer", "", {0.52f, 0.26f}, {0.94f, 0.5f}, 0.034f, palette::Deep));
-    popup.ButtonLocal = RefTo(local.GetButton());
-    popup.ButtonServer = RefTo(server.GetButton());
+    popup.CoinTextLocal =
+        engine::Ref(Text(panel, "CoinLocal", "", {0.06f, 0.26f}, {0.48f, 0.5f}, 0.034f, palette::Deep));
+    popup.CoinTextServer =
+        engine::Ref(Text(panel, "CoinServer", "", {0.52f, 0.26f}, {0.94f, 0.5f}, 0.034f, palette::Deep));
+    popup.ButtonLocal = engine::Ref(local.GetButton());
+    popup.ButtonServer = engine::Ref(server.GetButton());
     // No close control: the player has to choose one record.
     popup.ButtonList = {popup.ButtonLocal, popup.ButtonServer};
     PairFocus(panel, local, server, false);
@@ -195,8 +196,8 @@ void BuildRate(engine::SceneObject& root) {
         self->ShowLinkGooglePlay();
         self->Close();
     });
-    popup.CloseButton = RefTo(later.GetButton());
-    popup.ButtonList = {popup.CloseButton, RefTo(now.GetButton())};
+    popup.CloseButton = engine::Ref(later.GetButton());
+    popup.ButtonList = {popup.CloseButton, engine::Ref(now.GetButton())};
     PairFocus(panel, later, now, true);
     FadeTextsWith(panel.Object());
 }
@@ -205,7 +206,7 @@ void BuildConsent(engine::SceneObject& root) {
     auto& popup = root.AddComponent<PopupConsent>();
     auto panel = Frame(root, popup, {900, 640});
     engine::Ref<PopupConsent> self(&popup);
-    popup.QuestionText = RefTo(Text(panel, "Question", "", {0.08f, 0.36f}, {0.92f, 0.92f}, 0.026f));
+    popup.QuestionText = engine::Ref(Text(panel, "Question", "", {0.08f, 0.36f}, {0.92f, 0.92f}, 0.026f));
     auto answer = [self](bool isConsent) {
         return [self, isConsent] {
             if (!self) return;
@@ -216,7 +217,7 @@ void BuildConsent(engine::SceneObject& root) {
     auto no = MakeButton(panel, "NoButton", "Popup/No", REJECT, {0.5f, 0.17f}, {-200, 0}, answer(false));
     auto yes = MakeButton(panel, "YesButton", "Popup/Yes", CONFIRM, {0.5f, 0.17f}, {200, 0}, answer(true));
     // No close control: Escape must not dismiss the question without an answer.
-    popup.ButtonList = {RefTo(no.GetButton()), RefTo(yes.GetButton())};
+    popup.ButtonList = {engine::Ref(no.GetButton()), engine::Ref(yes.GetButton())};
     // The focus starts on "No": a player who presses confirm without reading
     // shares nothing.
     PairFocus(panel, no, yes, false);

@@ -23,8 +23,6 @@ using engine::Vec2;
 using engine::ui::UiBuilder;
 using namespace popup_kit;
 
-template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
-
 constexpr engine::Color BACKDROP = engine::Color::Hex(0x101828);
 constexpr engine::Color STRIPE = engine::Color::Hex(0xFFD166);
 
@@ -34,7 +32,7 @@ void BuildSimulatedAdvertisement(engine::SceneObject& root) {
     engine::Ref<SimulatedAdPanel> self(&panel);
     auto b = engine::ui::Build(root);
     auto card = b.Panel("Panel").Color(BACKDROP).Raycast(true);
-    panel.Panel = RefTo(&card.Object());
+    panel.Panel = engine::Ref(&card.Object());
 
     // The label is the first thing read: a warning stripe across the top.
     auto stripe = card.Panel("Stripe").Anchors({0, 0.8f}, {1, 0.92f}).Color(STRIPE);
@@ -45,19 +43,19 @@ void BuildSimulatedAdvertisement(engine::SceneObject& root) {
     auto fill = track.Panel("Progress").Color(STRIPE).Rounded(0.5f);
     fill.GetImage()->Fill = engine::Image::FillMethod::Horizontal;
     fill.GetImage()->FillAmount = 0;
-    panel.Progress = RefTo(fill.GetImage());
+    panel.Progress = engine::Ref(fill.GetImage());
     auto seconds = card.Text("Seconds", "");
     seconds.Anchors({0.3f, 0.3f}, {0.7f, 0.38f}).LineHeight(0.03f).Color(palette::Cream);
     seconds.GetLabel()->font = DisplayFont();
     seconds.GetLabel()->bestFit = true;
-    panel.Seconds = RefTo(seconds.GetLabel());
+    panel.Seconds = engine::Ref(seconds.GetLabel());
 
     auto skip = MakeButton(card, "SkipButton", "Ads/Skip", palette::Deep, {0.5f, 0.14f}, {0, 0},
                            [self] { if (self) self->Skip(); });
     auto close = MakeButton(card, "CloseButton", "Ads/Close", CONFIRM, {0.5f, 0.14f}, {0, 0},
                             [self] { if (self) self->Close(); });
-    panel.SkipButton = RefTo(skip.GetButton());
-    panel.CloseButton = RefTo(close.GetButton());
+    panel.SkipButton = engine::Ref(skip.GetButton());
+    panel.CloseButton = engine::Ref(close.GetButton());
     // Skip, then Close, stand in one place by turns; the focus follows.
     // The card is above every popup: its controls take keys whenever it shows.
     auto& skipFocus = AddFocus(skip.Object(), skip.GetButton());
@@ -69,7 +67,7 @@ void BuildSimulatedAdvertisement(engine::SceneObject& root) {
     // Never shown together; the link only says they belong to one panel.
     LinkBoth(skipFocus, Enum::SelectDirection::Right, closeFocus);
     AddDefaultFocus(card.Object(), skipFocus, {&skipFocus, &closeFocus});
-    card.Object().AddComponent<FocusKeeper>().Default = RefTo(&skipFocus);
+    card.Object().AddComponent<FocusKeeper>().Default = engine::Ref(&skipFocus);
     card.Object().SetActive(false);
 }
 

@@ -47,9 +47,6 @@ constexpr Vec2 BUTTON_ANCHOR{0.5f, 0.052f};
 /// Screen size of a ball: 2 world units of the 72 the view shows in height.
 constexpr float BALL_ON_SCREEN = 1920.0f * 2 / 72;
 
-template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
-
-
 /// A label the game writes to.
 engine::Label* GameText(UiBuilder parent, const std::string& name, const std::string& text, float lineHeight, Color c) {
     auto label = parent.Text(name, text);
@@ -90,7 +87,7 @@ void BuildScoreStrip(UiBuilder hud, StageSettings& stage) {
 
     auto stagePill = strip.Panel("StagePill").Anchors({0.035f, 0.52f}, {0.36f, 0.9f}).Color(palette::Deep).Rounded(0.5f);
     stagePill.GetImage()->RaycastTarget = false;
-    stage.MainGameUI.StageText = RefTo(GameText(stagePill, "StageText", "", 0.024f, palette::Cream));
+    stage.MainGameUI.StageText = engine::Ref(GameText(stagePill, "StageText", "", 0.024f, palette::Cream));
 
     auto turnPill = strip.Panel("TurnPill").Anchors({0.64f, 0.52f}, {0.965f, 0.9f}).Color(palette::Deep).Rounded(0.5f);
     turnPill.GetImage()->RaycastTarget = false;
@@ -99,7 +96,7 @@ void BuildScoreStrip(UiBuilder hud, StageSettings& stage) {
     Font(caption, 0.017f, palette::Sky);
     Translate(caption, "Table/Turn");
     auto value = turnPill.Node("Value").Anchors({0.38f, 0}, {0.96f, 1});
-    stage.MainGameUI.TurnText = RefTo(GameText(value, "TurnText", "", 0.024f, palette::Cream));
+    stage.MainGameUI.TurnText = engine::Ref(GameText(value, "TurnText", "", 0.024f, palette::Cream));
 
     // Shown while the table runs fast.
     auto fast = strip.Panel("FastForward").Anchors({0.405f, 0.52f}, {0.595f, 0.9f}).Color(palette::Gold).Rounded(0.5f);
@@ -112,7 +109,7 @@ void BuildScoreStrip(UiBuilder hud, StageSettings& stage) {
     times.Anchors({0.5f, 0}, {0.92f, 1});
     Font(times, 0.022f, palette::Night);
     fast.Object().SetActive(false);
-    stage.FastFowardButton = RefTo(&fast.Object());
+    stage.FastFowardButton = engine::Ref(&fast.Object());
 
     // The progress bar, the score over it.
     auto bar = strip.Panel("Progress").Anchors({0.035f, 0.1f}, {0.965f, 0.4f}).Color(palette::Deep).Rounded(0.5f);
@@ -121,12 +118,12 @@ void BuildScoreStrip(UiBuilder hud, StageSettings& stage) {
     fill.GetImage()->Fill = engine::Image::FillMethod::Horizontal;
     fill.GetImage()->FillAmount = 0;
     fill.GetImage()->RaycastTarget = false;
-    stage.MainGameUI.ProgressScoreBar = RefTo(fill.GetImage());
+    stage.MainGameUI.ProgressScoreBar = engine::Ref(fill.GetImage());
     // The score sits on a dark pill of its own: the gold fill passes under
     // it, and cream on gold would not read.
     auto pill = bar.Panel("ScorePill").Anchors({0.33f, 0.08f}, {0.67f, 0.92f}).Color(palette::Night.WithAlpha(0.9f)).Rounded(0.5f);
     pill.GetImage()->RaycastTarget = false;
-    stage.MainGameUI.ScoreText = RefTo(GameText(pill, "ScoreText", "", 0.021f, palette::Cream));
+    stage.MainGameUI.ScoreText = engine::Ref(GameText(pill, "ScoreText", "", 0.021f, palette::Cream));
 }
 
 void BuildTurnBanner(UiBuilder hud, StageSettings& stage) {
@@ -134,16 +131,17 @@ void BuildTurnBanner(UiBuilder hud, StageSettings& stage) {
     auto banner = holder.Panel("Banner").Anchors({0, 0.5f}, {1, 0.575f}).Color(palette::Night.WithAlpha(0.82f));
     banner.GetImage()->RaycastTarget = false;
     auto stripe = banner.Panel("Stripe").Anchors({0, 0.86f}, {1, 0.93f}).Color(palette::Gold);
-    stripe.GetImage()->alphaSource = RefTo(banner.GetImage());
+    stripe.GetImage()->alphaSource = engine::Ref(banner.GetImage());
     stripe.GetImage()->RaycastTarget = false;
     auto stripe2 = banner.Panel("Stripe2").Anchors({0, 0.07f}, {1, 0.14f}).Color(palette::Gold);
-    stripe2.GetImage()->alphaSource = RefTo(banner.GetImage());
+    stripe2.GetImage()->alphaSource = engine::Ref(banner.GetImage());
     stripe2.GetImage()->RaycastTarget = false;
     auto text = banner.Text("TurnInfoText", "TURN 1 / 1");
     Font(text, 0.04f, palette::Cream);
-    text.GetLabel()->alphaSource = RefTo(banner.GetImage());
-    stage.TurnInfoText = RefTo(text.GetLabel());
-    stage.TurnBannerAnimator = RefTo(&PopAnimator(holder.Object(), "show", PopClip("show", "Banner", 0.15f, 1.0f, 0.35f), "Banner"));
+    text.GetLabel()->alphaSource = engine::Ref(banner.GetImage());
+    stage.TurnInfoText = engine::Ref(text.GetLabel());
+    stage.TurnBannerAnimator =
+        engine::Ref(&PopAnimator(holder.Object(), "show", PopClip("show", "Banner", 0.15f, 1.0f, 0.35f), "Banner"));
 }
 
 /// The power bar: bands of the four grades under a needle (the slider's
@@ -164,22 +162,22 @@ engine::Slider& BuildPowerBar(UiBuilder hud, BallPower& power) {
     for (const auto& b : bands) {
         auto band = track.Panel("Band").Anchors({b.From / 100, 0}, {b.To / 100, 1}).Color(b.Colour);
         band.GetImage()->RaycastTarget = false;
-        band.GetImage()->alphaSource = RefTo(bar.GetImage());
+        band.GetImage()->alphaSource = engine::Ref(bar.GetImage());
     }
     // The perfect band's edges, so it reads without its colour too.
     for (float at : {45.0f, 55.0f}) {
         auto tick = track.Panel("Tick").Anchors({at / 100 - 0.003f, -0.25f}, {at / 100 + 0.003f, 1.25f}).Color(palette::Cream);
         tick.GetImage()->RaycastTarget = false;
-        tick.GetImage()->alphaSource = RefTo(bar.GetImage());
+        tick.GetImage()->alphaSource = engine::Ref(bar.GetImage());
     }
     auto handle = track.Node("Handle").Anchors({0, -0.45f}, {0, 1.45f}).Size({26, 0});
     auto needle = handle.Panel("Needle").Color(palette::Cream).Rounded(0.5f);
     needle.GetImage()->RaycastTarget = false;
-    needle.GetImage()->alphaSource = RefTo(bar.GetImage());
+    needle.GetImage()->alphaSource = engine::Ref(bar.GetImage());
     auto core = needle.Panel("Core").Inset(7).Color(palette::Night).Rounded(0.5f);
     core.GetImage()->RaycastTarget = false;
-    core.GetImage()->alphaSource = RefTo(bar.GetImage());
-    slider.Handle = RefTo(&handle.Rect());
+    core.GetImage()->alphaSource = engine::Ref(bar.GetImage());
+    slider.Handle = engine::Ref(&handle.Rect());
 
     auto& anim = holder.Object().AddComponent<engine::Animator>();
     auto hidden = HiddenClip("Bar");
@@ -190,8 +188,8 @@ engine::Slider& BuildPowerBar(UiBuilder hud, BallPower& power) {
     anim.AddState("Hidden", hidden).AddState("show", show).AddState("close", close);
     anim.AddTransition({"", "show", {C::Trigger("show")}, false});
     anim.AddTransition({"", "close", {C::Trigger("close")}, false});
-    power.PowerBarAnimator = RefTo(&anim);
-    power.PowerBarSlider = RefTo(&slider);
+    power.PowerBarAnimator = engine::Ref(&anim);
+    power.PowerBarSlider = engine::Ref(&slider);
     return slider;
 }
 
@@ -206,9 +204,10 @@ void BuildGrade(UiBuilder hud, BallPower& power) {
     settings.NotBadImage = GradeTexture(PowerBarImage::NotBad);
     settings.GoodImage = GradeTexture(PowerBarImage::Good);
     settings.PerfectImage = GradeTexture(PowerBarImage::Perfect);
-    settings.ImagePower = RefTo(picture.GetImage());
-    settings.Animator = RefTo(&PopAnimator(holder.Object(), "show", PopClip("show", "ImagePower", 0.1f, 0.9f, 0.3f), "ImagePower"));
-    power.PowerImageSettings = RefTo(&settings);
+    settings.ImagePower = engine::Ref(picture.GetImage());
+    settings.Animator = engine::Ref(
+        &PopAnimator(holder.Object(), "show", PopClip("show", "ImagePower", 0.1f, 0.9f, 0.3f), "ImagePower"));
+    power.PowerImageSettings = engine::Ref(&settings);
 }
 
 /// Texts are English, each with the key of its translation.
@@ -255,7 +254,7 @@ void BuildHud(engine::Scene& scene, Parts& parts) {
     flash.GetImage()->Sprite = FlashTexture();
     flash.GetImage()->RaycastTarget = false;
     auto& hit = flash.Object().AddComponent<HitEffect>();
-    hit.imageHit = RefTo(flash.GetImage());
+    hit.imageHit = engine::Ref(flash.GetImage());
     parts.Flash = &hit;
 
     // Where the aimed ball would touch first. The shot moves it by its
@@ -270,7 +269,7 @@ void BuildHud(engine::Scene& scene, Parts& parts) {
     marker.anchorMin = Vec2(0.5f) - half;
     marker.anchorMax = Vec2(0.5f) + half;
     markerObject.SetActive(false);
-    power.ObjectLine.BallObject = RefTo(&markerObject);
+    power.ObjectLine.BallObject = engine::Ref(&markerObject);
 
     auto hud = ui.Node("MainGameUI");
     parts.Hud = &hud.Object();
@@ -292,9 +291,9 @@ void BuildHud(engine::Scene& scene, Parts& parts) {
                                 [shot] { if (auto* p = shot.Get()) p->FinishSetDirectionBall(); });
     auto launch = ShotButton(controls, "TriggerLaunch", {"LAUNCH!", "Table/Launch", "", "", ""}, palette::Ball,
                              palette::Cream, [shot] { if (auto* p = shot.Get()) p->ShootMainBall(); });
-    power.ButtonMainGame.SetPositionButton = RefTo(&position.Object());
-    power.ButtonMainGame.SetDirectionButton = RefTo(&direction.Object());
-    power.ButtonMainGame.TriggerLaunch = RefTo(&launch.Object());
+    power.ButtonMainGame.SetPositionButton = engine::Ref(&position.Object());
+    power.ButtonMainGame.SetDirectionButton = engine::Ref(&direction.Object());
+    power.ButtonMainGame.TriggerLaunch = engine::Ref(&launch.Object());
 
     // Remote and keyboard: arrows steer (every frame while held), confirm
     // presses the step's button, or stops the power bar.
@@ -315,7 +314,7 @@ void BuildHud(engine::Scene& scene, Parts& parts) {
             p->FinishSetDirectionBall();
         else p->SetController(0);
     });
-    power.TVController = RefTo(&tv);
+    power.TVController = engine::Ref(&tv);
 
     parts.Canvas = &root;
 }

@@ -50,8 +50,6 @@ constexpr float CARD_GAP = 80;
 /// Normalised scroll units per second of a snap: a card in about 0.15 s.
 constexpr float SNAP_SPEED = 1.6f;
 
-template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
-
 UiBuilder& Font(UiBuilder& b, float lineHeight, Color c, bool wrap = false) {
     b.LineHeight(lineHeight).Color(c);
     b.GetLabel()->font = DisplayFont();
@@ -121,7 +119,7 @@ UiBuilder Card(UiBuilder row, int index, std::vector<engine::Ref<engine::RectTra
     card.Rect().SizeDelta = CARD;
     // The pointer passes through to the row, which takes the swipe.
     Quiet(card);
-    cells.push_back(RefTo(&card.Rect()));
+    cells.push_back(engine::Ref(&card.Rect()));
     auto picture = card.Panel("Picture").Inset(26).Color(palette::Felt).Rounded(0.05f);
     Quiet(picture);
     return picture;
@@ -132,8 +130,8 @@ std::pair<UiBuilder, UiBuilder> Versions(UiBuilder card, UiBuilder picture) {
     auto touch = picture.Node("Touch");
     auto remote = picture.Node("Remote");
     auto& switcher = card.Object().AddComponent<ObjectSwitcher>();
-    switcher.ObjectForMobile = RefTo(&touch.Object());
-    switcher.ObjectForTV = RefTo(&remote.Object());
+    switcher.ObjectForMobile = engine::Ref(&touch.Object());
+    switcher.ObjectForTV = engine::Ref(&remote.Object());
     remote.Object().SetActive(false);
     return {touch, remote};
 }
@@ -155,7 +153,7 @@ engine::LineRenderer& Line(engine::SceneObject& o, std::vector<Vec3> points, flo
 }
 
 engine::Ref<engine::SceneObject> Named(engine::Scene& scene, const std::string& name) {
-    return RefTo(scene.Find(name));
+    return engine::Ref(scene.Find(name));
 }
 
 } // namespace
@@ -180,24 +178,24 @@ void BuildTutorial(engine::Scene& scene, Parts& parts, GameScreen& screen) {
     row.Rect().AnchorMin = {0, 0};
     row.Rect().AnchorMax = {0, 1};
     row.Rect().Pivot = {0, 0.5f};
-    scroll.Content = RefTo(&row.Rect());
+    scroll.Content = engine::Ref(&row.Rect());
     auto& container = row.Object().AddComponent<tambrell::Container>();
     // The first card stands in the middle of the view at the start, the last
     // at the end.
     container.Margin = {engine::Canvas::PORTRAIT_REFERENCE.x / 2, 0};
     container.Padding = {CARD_GAP, 0};
     auto& snapper = view.Object().AddComponent<DragSnapper>();
-    snapper.scrollView = RefTo(&scroll);
+    snapper.scrollView = engine::Ref(&scroll);
     snapper.itemCount = CARDS;
     snapper.speed = SNAP_SPEED;
 
     // The table's own objects the pictures are drawn from.
-    std::vector<engine::Ref<engine::SceneObject>> table{RefTo(parts.Floor)};
+    std::vector<engine::Ref<engine::SceneObject>> table{engine::Ref(parts.Floor)};
     for (const char* wall : {"WallLeft", "WallRight", "WallNear", "WallFar"}) table.push_back(Named(scene, wall));
     std::vector<engine::Ref<engine::SceneObject>> balls, launchers;
     for (int i = 0; i < BOUNCY_BALLS; ++i) balls.push_back(Named(scene, "Ball" + std::to_string(i)));
     for (int i = 0; i < LAUNCHERS; ++i) launchers.push_back(Named(scene, "Launcher" + std::to_string(i)));
-    auto mainBall = RefTo(parts.MainBall);
+    auto mainBall = engine::Ref(parts.MainBall);
     auto startLine = Named(scene, "LinePosition");
     auto aimGuide = Named(scene, "RotationArea");
 
@@ -223,7 +221,7 @@ void BuildTutorial(engine::Scene& scene, Parts& parts, GameScreen& screen) {
     camera.FarClip = 120;
     camera.Background = palette::Night;
     auto& pictures = panel.Object().AddComponent<TutorialPictures>();
-    pictures.Camera = RefTo(&camera);
+    pictures.Camera = engine::Ref(&camera);
     pictures.TableMin = {-WALL_INNER_X, WALL_NEAR_Z};
     pictures.TableMax = {WALL_INNER_X, WALL_FAR_Z};
 
@@ -235,7 +233,7 @@ void BuildTutorial(engine::Scene& scene, Parts& parts, GameScreen& screen) {
     std::vector<engine::Ref<engine::RectTransform>> cells;
     auto shot = [&](UiBuilder picture, Vec3 centre, float halfHeight, std::vector<engine::Ref<engine::SceneObject>> objects) {
         TutorialPictures::Shot s;
-        s.Target = RefTo(picture.GetImage());
+        s.Target = engine::Ref(picture.GetImage());
         s.Centre = centre;
         s.HalfHeight = halfHeight;
         s.Objects = std::move(objects);
@@ -256,7 +254,7 @@ void BuildTutorial(engine::Scene& scene, Parts& parts, GameScreen& screen) {
     // perfect band.
     {
         auto picture = Card(row, 1, cells);
-        auto all = with({mainBall, RefTo(&aimLine)});
+        auto all = with({mainBall, engine::Ref(&aimLine)});
         all.insert(all.end(), balls.begin(), balls.end());
         shot(picture, {0, 0, 2}, 16, all);
         PowerBar(picture);
@@ -277,7 +275,7 @@ void BuildTutorial(engine::Scene& scene, Parts& parts, GameScreen& screen) {
         auto picture = Card(row, 3, cells);
         auto* s = shot(picture, {0, 0, 10}, 7, table);
         s->Follow = launchers;
-        s->Props = RefTo(&throwRoot);
+        s->Props = engine::Ref(&throwRoot);
         Versions(UiBuilder(*picture.Object().Parent()), picture);
     }
     // 5: the whole table of a won stage, its reward.
@@ -299,9 +297,9 @@ void BuildTutorial(engine::Scene& scene, Parts& parts, GameScreen& screen) {
         Versions(UiBuilder(*picture.Object().Parent()), picture);
     }
     container.Children = cells;
-    tutorial.Snapper = RefTo(&snapper);
-    tutorial.Container = RefTo(&container);
-    tutorial.Pictures = RefTo(&pictures);
+    tutorial.Snapper = engine::Ref(&snapper);
+    tutorial.Container = engine::Ref(&container);
+    tutorial.Pictures = engine::Ref(&pictures);
 
     // The page indicator: a dim dot per card, the current one lit.
     auto dots = panel.Node("Pages").Anchors({0.3f, 0.275f}, {0.7f, 0.305f});
@@ -311,14 +309,14 @@ void BuildTutorial(engine::Scene& scene, Parts& parts, GameScreen& screen) {
         Quiet(dots.Panel("Dot").Fixed({x, 0.5f}, {30, 30}).Color(palette::Sky.WithAlpha(0.35f)).Ellipse());
         auto lit = dots.Panel("Lit" + std::to_string(i)).Fixed({x, 0.5f}, {42, 42}).Color(palette::Gold).Ellipse();
         Quiet(lit);
-        carousel.Targets.push_back(RefTo(&lit.Object()));
+        carousel.Targets.push_back(engine::Ref(&lit.Object()));
     }
-    tutorial.Carousel = RefTo(&carousel);
+    tutorial.Carousel = engine::Ref(&carousel);
 
     auto info = panel.Text("InfoText", "");
     info.Anchors({0.08f, 0.16f}, {0.92f, 0.26f});
     Font(info, 0.03f, palette::Cream, true);
-    tutorial.InfoText = RefTo(&Translate(info, ""));
+    tutorial.InfoText = engine::Ref(&Translate(info, ""));
 
     auto keys = panel.Text("KeysHint", "Arrows turn the cards");
     keys.Anchors({0.05f, 0.015f}, {0.95f, 0.045f});
@@ -343,15 +341,16 @@ void BuildTutorial(engine::Scene& scene, Parts& parts, GameScreen& screen) {
     Translate(label, "Tutorial/Close");
     auto& closeFocus = AddFocus(close.Object(), close.GetButton());
     AddDefaultFocus(trigger.Object(), closeFocus, {&closeFocus});
-    tutorial.Trigger = RefTo(&trigger.Object());
-    tutorial.ButtonTrigger = RefTo(close.GetButton());
+    tutorial.Trigger = engine::Ref(&trigger.Object());
+    tutorial.ButtonTrigger = engine::Ref(close.GetButton());
 
     if (auto* menu = screen.MainMenuSelector.Get()) {
-        tutorial.MenuDefault = RefTo(menu->GetComponent<DefaultSelector>());
-        if (auto* play = menu->Find("PlayButton")) tutorial.TutorialMenuSelector = RefTo(play->GetComponent<MenuSelector>());
+        tutorial.MenuDefault = engine::Ref(menu->GetComponent<DefaultSelector>());
+        if (auto* play = menu->Find("PlayButton")) tutorial.TutorialMenuSelector =
+            engine::Ref(play->GetComponent<MenuSelector>());
     }
     panel.Object().SetActive(false);
-    screen.TutorialUI = RefTo(&panel.Object());
+    screen.TutorialUI = engine::Ref(&panel.Object());
 }
 
 } // namespace tambrell::content::table

@@ -30,8 +30,6 @@ using engine::ui::UiBuilder;
 constexpr int TUTORIAL_SORT_ORDER = 11;
 constexpr Vec2 BUTTON{300, 110};
 
-template <class T> engine::Ref<T> RefTo(T* p) { return engine::Ref<T>(p); }
-
 void BuildCanvas(engine::SceneObject& root) {
     root.AddComponent<engine::Canvas>().SortOrder = TUTORIAL_SORT_ORDER;
 }
@@ -41,13 +39,13 @@ void BuildBox(engine::SceneObject& root) {
     // A popup's backdrop without its animator: the box shows and hides at once.
     auto [overlay, panel] = popup_kit::MakeBackdrop(root, {0, 0, 0, 0.5f}, {900, 420}, 0.09f);
     auto b = engine::ui::Build(root);
-    box.Overlay = RefTo(&overlay.Object());
-    box.OverlayImage = RefTo(overlay.GetImage());
-    box.Content = RefTo(&panel.Object());
-    box.BoxRect = RefTo(&panel.Rect());
+    box.Overlay = engine::Ref(&overlay.Object());
+    box.OverlayImage = engine::Ref(overlay.GetImage());
+    box.Content = engine::Ref(&panel.Object());
+    box.BoxRect = engine::Ref(&panel.Rect());
     for (Vec2 at : {Vec2{0.5f, 0.5f}, Vec2{0.5f, 0.8f}, Vec2{0.5f, 0.2f}}) {
         auto place = b.Node("Location").Anchors(at, at);
-        box.Location.push_back(RefTo(&place.Rect()));
+        box.Location.push_back(engine::Ref(&place.Rect()));
     }
     auto text = panel.Text("Text", "");
     text.Anchors({0.06f, 0.38f}, {0.94f, 0.94f}).LineHeight(0.028f).Color(palette::Night);
@@ -55,7 +53,7 @@ void BuildBox(engine::SceneObject& root) {
     text.GetLabel()->wrap = true;
     text.GetLabel()->bestFit = true;
     auto& translated = text.Object().AddComponent<TranslatedText>();
-    box.Text = RefTo(&translated);
+    box.Text = engine::Ref(&translated);
     engine::Ref<TutorialBox> self(&box);
     auto next = popup_kit::Pill(panel, "NextButton", palette::Felt, {0.3f, 0.18f}, BUTTON, {0, 0},
                                 [self] { if (self) self->OnClickBox(); });
@@ -66,8 +64,8 @@ void BuildBox(engine::SceneObject& root) {
         if (auto* t = Tutorial()) t->CheckTriggerStep(static_cast<Enum::TutorialTrigger>(t->CurrentStep()));
     });
     trigger.Object().Find("Text")->GetComponent<engine::Label>()->text = "Trigger";
-    box.CloseButton = RefTo(trigger.GetButton());
-    box.ButtonList = {RefTo(next.GetButton()), RefTo(trigger.GetButton())};
+    box.CloseButton = engine::Ref(trigger.GetButton());
+    box.ButtonList = {engine::Ref(next.GetButton()), engine::Ref(trigger.GetButton())};
     auto& a = AddFocus(next.Object(), next.GetButton());
     auto& c = AddFocus(trigger.Object(), trigger.GetButton());
     LinkRow({&a, &c});
@@ -79,7 +77,7 @@ void BuildBox(engine::SceneObject& root) {
 void BuildArrow(engine::SceneObject& root) {
     auto& rect = root.AddComponent<engine::RectTransform>();
     auto& arrow = root.AddComponent<TutorialArrow>();
-    arrow.Rect = RefTo(&rect);
+    arrow.Rect = engine::Ref(&rect);
     arrow.Offset = {0, 40};
     auto head = engine::ui::Build(root).Panel("Head").Fixed({0.5f, 0.5f}, {90, 90}).Color(palette::Gold).Ellipse();
     head.GetImage()->RaycastTarget = false;
@@ -91,11 +89,11 @@ void BuildArrow(engine::SceneObject& root) {
 void BuildMask(engine::SceneObject& root) {
     auto& rect = root.AddComponent<engine::RectTransform>();
     auto& mask = root.AddComponent<TutorialMask>();
-    mask.Rect = RefTo(&rect);
+    mask.Rect = engine::Ref(&rect);
     auto& image = root.AddComponent<engine::Image>();
     image.color = {1, 1, 1, 0};
     image.RaycastTarget = false;
-    mask.Image = RefTo(&image);
+    mask.Image = engine::Ref(&image);
 }
 
 void BuildOverlay(engine::SceneObject& root) {
@@ -103,7 +101,7 @@ void BuildOverlay(engine::SceneObject& root) {
     auto& overlay = root.AddComponent<TutorialOverlay>();
     auto& image = root.AddComponent<engine::Image>();
     image.color = palette::Night.WithAlpha(TutorialOverlay::DIM_ALPHA);
-    overlay.Image = RefTo(&image);
+    overlay.Image = engine::Ref(&image);
     auto& button = root.AddComponent<engine::Button>();
     engine::Ref<TutorialOverlay> self(&overlay);
     button.OnClick.AddListener([self] { if (self) self->OnClickOverlay(); });
@@ -111,7 +109,7 @@ void BuildOverlay(engine::SceneObject& root) {
         auto pane = engine::ui::Build(root).Panel("Pane" + std::to_string(i)).Color(palette::Night);
         pane.GetImage()->RaycastTarget = false;
         pane.Object().SetActive(false);
-        overlay.Panes[i] = RefTo(pane.GetImage());
+        overlay.Panes[i] = engine::Ref(pane.GetImage());
     }
     root.SetActive(false);
 }
