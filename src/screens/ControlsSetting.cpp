@@ -31,6 +31,12 @@ void StoreDevice() {
 } // namespace
 
 std::string ControlsSetting::KeyLabel(Key key) {
+    if (key == Key::None) return "-";
+    // The localization names each key ("Key/Return"); a key it does not
+    // name, or a table not loaded yet, reads by the labels below.
+    const std::string name(engine::KeyName(key));
+    const std::string translated = Translated("Key/" + name);
+    if (translated != "Key/" + name) return translated;
     switch (key) {
     case Key::PadConfirm: return "Pad A";
     case Key::PadBack: return "Pad B";
@@ -44,8 +50,7 @@ std::string ControlsSetting::KeyLabel(Key key) {
     case Key::PadRight: return "D-pad right";
     case Key::PadUp: return "D-pad up";
     case Key::PadDown: return "D-pad down";
-    case Key::None: return "-";
-    default: return std::string(engine::KeyName(key));
+    default: return name;
     }
 }
 
@@ -84,6 +89,9 @@ void ControlsSetting::Say(const std::string& key, ControlsData::Action action, K
 
 void ControlsSetting::StartCapture(ControlsData::Action action) {
     if (!Device()) return;
+    // Another row pressed with the pointer while one waits: the capture
+    // moves to it, and the first row shows its binding again.
+    EndCapture();
     _capturing = action;
     _captureFrame = GetEngine().GetTime().FrameCount();
     GetEngine().GetInput().SetCapturing(true);

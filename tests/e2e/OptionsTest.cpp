@@ -275,6 +275,13 @@ TEST_F(OptionsTest, TheLanguageSwitchesTheWholeInterfaceAtOnceAndIsKept) {
     h->PressKey(Key::Escape);
     EXPECT_EQ(text(menuButton), "Pengaturan") << "the menu switched too";
     EXPECT_EQ(text("GameScreen/MenuUI/KeysHint"), "Panah memilih  ·  Enter menekan  ·  Esc kembali");
+    // Key names too, on the controls page.
+    ToOptions();
+    ASSERT_TRUE(Press("MainContent/ControlsButton"));
+    EXPECT_EQ(TextOf(options->ControlsSetting->Rows[0].Value), "Enter / Pad A");
+    EXPECT_EQ(TextOf(options->ControlsSetting->Rows[2].Value), "Panah kiri / D-pad kiri");
+    h->PressKey(Key::Escape);
+    h->PressKey(Key::Escape);
 
     h->Restart();
     ASSERT_TRUE(h->RunUntilMenu());
@@ -591,6 +598,15 @@ TEST_F(OptionsTest, ControlsAreReboundByKeysAClashIsRefusedEscapeCancelsAndTheBi
     EXPECT_FALSE(controls->IsCapturing());
     EXPECT_EQ(controls->MessageKey(), "Controls/Cancelled");
     EXPECT_EQ(options->Page(), "controls");
+    EXPECT_EQ(Device().Controls, before);
+    // A pointer press on another row while one waits moves the capture there;
+    // the first row shows its binding again.
+    ASSERT_TRUE(Press("ControlsContent/ConfirmRow"));
+    ASSERT_TRUE(Press("ControlsContent/BackRow"));
+    EXPECT_TRUE(controls->IsCapturing());
+    EXPECT_EQ(controls->Rows[0].Value->Key, "Controls/Binding");
+    EXPECT_EQ(controls->Rows[1].Value->Key, "Controls/Waiting");
+    h->PressKey(Key::Escape);
     EXPECT_EQ(Device().Controls, before);
 
     // Kept across a restart: Space confirms (mutes the focused music slider), Return does not.
