@@ -226,8 +226,10 @@ GachaTester& BuildGachaTester(UiBuilder holder, engine::SceneObject& root, Parts
     rows.push_back({&DevButton(panel, "Preview", {0.18f, 0.53f}, WIDE, palette::Deep, [self] { if (self) self->PreviewItem(); }),
                     &DevButton(panel, "Give prize", {0.5f, 0.53f}, WIDE, palette::Ball, [self] { if (self) self->GivePrize(); }),
                     &DevButton(panel, "Force next spin", {0.82f, 0.53f}, WIDE, palette::Felt, [self] { if (self) self->ForceNextSpin(); })});
-    rows.push_back({&DevButton(panel, "Open the gacha panel", {0.5f, 0.465f}, {560, 100}, palette::Deep,
-                               [self] { if (self) self->OpenGacha(); })});
+    rows.push_back({&DevButton(panel, "Open the gacha panel", {0.3f, 0.465f}, {500, 100}, palette::Deep,
+                               [self] { if (self) self->OpenGacha(); }),
+                    &DevButton(panel, "Clear forced spin", {0.76f, 0.465f}, {400, 100}, palette::Deep,
+                               [self] { if (self) self->ClearForcedSpin(); })});
     auto& draws = Field(panel, "Draws", {0.3f, 0.4f}, tester.DrawsInput);
     tester.DrawsInput->SetText(std::to_string(GachaTester::DEFAULT_DRAWS));
     rows.push_back({&draws, &DevButton(panel, "Check odds", {0.76f, 0.4f}, {340, 100}, palette::Felt,

@@ -119,6 +119,21 @@ bool GachaTester::ForceNextSpin() {
     return true;
 }
 
+bool GachaTester::ClearForcedSpin() {
+    auto* manager = SlotMachineManager.Get();
+    if (!manager) {
+        Say("there is no slot machine in the scene; nothing changed", true);
+        return false;
+    }
+    if (!manager->ForcedPrize()) {
+        Say("no spin is forced; nothing changed", true);
+        return false;
+    }
+    manager->ForceNextPrize(std::nullopt);
+    Say("the next paid spin draws as usual", false);
+    return true;
+}
+
 void GachaTester::OpenGacha() {
     if (!Sandbox) return;
     if (LeavePanels) LeavePanels();

@@ -8,7 +8,8 @@
 // - Give: the sandbox gives the item through the prize popup over the gacha
 //   panel; the record changes and is saved as for a prize won on the reel.
 // - Force next spin: the next paid spin stops on the chosen item; the spin
-//   itself is paid, stored and revealed like any other.
+//   itself is paid, stored and revealed like any other. Clear forced spin
+//   takes that back before it is used.
 // - Check odds: many draws on a generator of the tester's own (the game's
 //   random sequence is left as it was), set against the figures the player
 //   is shown. Changes nothing.
@@ -61,6 +62,8 @@ public:
     bool PreviewItem();
     bool GivePrize();
     bool ForceNextSpin();
+    /// False (and said) when no spin was forced.
+    bool ClearForcedSpin();
     /// Shows the gacha panel as the menu's button does.
     void OpenGacha();
     bool CheckOdds();

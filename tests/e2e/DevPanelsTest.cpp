@@ -286,6 +286,18 @@ TEST(DevPanelsTest, TheGachaTesterGivesAndForcesPrizesThroughTheRealGachaAndThey
     give();
     EXPECT_EQ(user->UserTotalDollar, 1000 + GachaPrize::Compensation(diamond)) << "owned: its tier's amount";
 
+    // A forced spin taken back before it is used; clearing again is refused.
+    OpenTool(h, "Gacha prizes");
+    EXPECT_FALSE(tester->ClearForcedSpin());
+    tester->ItemInput->SetText("7");
+    ASSERT_TRUE(tester->ForceNextSpin());
+    h.RunFrames(2);
+    ASSERT_TRUE(tester->ClearForcedSpin());
+    EXPECT_FALSE(gacha->ForcedPrize());
+    EXPECT_EQ(tester->LastMessage(), "the next paid spin draws as usual");
+    gacha->BackButton->Press();
+    ASSERT_TRUE(h.RunUntilMenu());
+
     // Forced: the next paid spin brings Ball5 to the pay line, paid and
     // revealed as any spin; the one after draws again.
     OpenTool(h, "Gacha prizes");
