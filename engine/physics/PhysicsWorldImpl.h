@@ -189,6 +189,13 @@ struct PhysicsWorld::Impl {
 
     std::vector<Actor*> bodies;
     std::vector<Actor*> swept;
+    /// The box a swept body's core covers over the internal step; Index is
+    /// its place in `swept`.
+    struct SweptBox {
+        btVector3 Low, High;
+        std::uint32_t Index;
+    };
+    std::vector<SweptBox> sweptBoxes;
 
     Actor& ActorFor(SceneObject& object) {
         auto it = byObject.find(&object);
