@@ -133,6 +133,7 @@ void FastForwardPoses(benchmark::State& state) {
     }
     state.counters["poses"] = static_cast<double>(hash);
     state.counters["catches"] = static_cast<double>(world.GetStats().SweptCatches);
+    state.counters["escaped"] = static_cast<double>(table.Stage->BallsEscaped);
 }
 
 BENCHMARK(FastForwardPoses)->Arg(120)->ArgName("balls")->Iterations(1)->Unit(benchmark::kMillisecond);
