@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -186,6 +187,12 @@ struct PhysicsWorld::Impl {
     /// Pairs found during the current step.
     std::vector<PairRecord> current;
     std::unordered_map<PairKey, std::size_t, PairKeyHash> currentIndex;
+    /// FinishStep's own containers, kept for their room.
+    std::unordered_map<PairKey, std::size_t, PairKeyHash> previousIndex;
+    std::vector<std::pair<int, PairRecord>> stepEvents;
+    std::vector<PairRecord> nextPairs;
+    /// Component types found not to listen to contacts.
+    std::vector<const std::type_info*> silentTypes;
 
     std::vector<Actor*> bodies;
     std::vector<Actor*> swept;
