@@ -56,7 +56,7 @@ void PhysicsWorld::Impl::CollectContacts(int substep) {
             if (!c0 || !c1 || c0 == c1) continue;
             bool swap = c1->_serial < c0->_serial;
             PairKey key = swap ? PairKey{c1->_serial, c0->_serial} : PairKey{c0->_serial, c1->_serial};
-            auto [it, fresh] = currentIndex.try_emplace(key, current.size());
+            auto [index, fresh] = currentIndex.TryEmplace(key, current.size());
             if (fresh) {
                 PairRecord rec;
                 rec.Key = key;
@@ -68,9 +68,9 @@ void PhysicsWorld::Impl::CollectContacts(int substep) {
                 rec.ActorB = swap ? a0 : a1;
                 rec.Trigger = trigger;
                 rec.Substep = substep;
-                current.push_back(rec);
+                current.push_back(std::move(rec));
             }
-            PairRecord& rec = current[it->second];
+            PairRecord& rec = current[index];
             // The first internal step of the contact tells how it began.
             if (rec.Substep != substep || rec.PointCount == Collision::MAX_POINTS) continue;
             btVector3 onA = swap ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA();
@@ -134,20 +134,19 @@ void PhysicsWorld::Impl::FinishStep() {
     auto previous = std::move(previousIndex);
     auto events = std::move(stepEvents);
     auto next = std::move(nextPairs);
-    previous.clear();
+    previous.Clear();
     events.clear();
     next.clear();
 
-    previous.reserve(pairs.size());
-    for (std::size_t i = 0; i < pairs.size(); ++i) previous.emplace(pairs[i].Key, i);
+    for (std::size_t i = 0; i < pairs.size(); ++i) previous.TryEmplace(pairs[i].Key, i);
 
     // Event kinds: 0 enter, 1 stay, 2 exit.
     events.reserve(current.size());
-    for (const PairRecord& rec : current) events.emplace_back(previous.count(rec.Key) ? 1 : 0, rec);
+    for (const PairRecord& rec : current) events.emplace_back(previous.Contains(rec.Key) ? 1 : 0, rec);
 
     next.assign(current.begin(), current.end());
     for (const PairRecord& rec : pairs) {
-        if (currentIndex.count(rec.Key)) continue;
+        if (currentIndex.Contains(rec.Key)) continue;
         if (!rec.RefA || !rec.RefB) continue;
         btCollisionObject* a = ObjectOf(rec.ActorA, rec.A);
         btCollisionObject* b = ObjectOf(rec.ActorB, rec.B);
@@ -167,7 +166,7 @@ void PhysicsWorld::Impl::FinishStep() {
     }
     std::swap(pairs, next);
     current.clear();
-    currentIndex.clear();
+    currentIndex.Clear();
     for (auto& a : actors) a->Moved = false;
     Deliver(events);
     // Emptied now, so no record holds on to its colliders until the next step.

@@ -10,6 +10,7 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/PairIndex.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereContacts.h"
@@ -127,14 +128,6 @@ inline bool ValidLayer(int layer) { return layer >= 0 && layer < PhysicsWorld::L
 /// Bullet's filter fields are signed ints; the bit pattern is what counts.
 inline int AsFilter(std::uint32_t bits) { return static_cast<int>(bits); }
 
-struct PairKey {
-    std::uint64_t A, B;
-    bool operator==(const PairKey&) const = default;
-};
-struct PairKeyHash {
-    std::size_t operator()(const PairKey& k) const { return std::hash<std::uint64_t>()(k.A * 0x9E3779B97F4A7C15ull ^ k.B); }
-};
-
 /// A pair of colliders in contact during a step, seen from A (the one with the
 /// lower serial).
 struct PairRecord {
@@ -186,9 +179,9 @@ struct PhysicsWorld::Impl {
     std::vector<PairRecord> pairs;
     /// Pairs found during the current step.
     std::vector<PairRecord> current;
-    std::unordered_map<PairKey, std::size_t, PairKeyHash> currentIndex;
+    PairIndex currentIndex;
     /// FinishStep's own containers, kept for their room.
-    std::unordered_map<PairKey, std::size_t, PairKeyHash> previousIndex;
+    PairIndex previousIndex;
     std::vector<std::pair<int, PairRecord>> stepEvents;
     std::vector<PairRecord> nextPairs;
     /// Component types found not to listen to contacts.

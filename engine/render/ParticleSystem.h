@@ -112,7 +112,8 @@ protected:
     void OnUpdate() override;
 
 private:
-    void EmitOne();
+    /// One particle, placed by the emitter's world matrix and rotation (World space).
+    void EmitOne(const Mat4& world, const Quat& rotation);
     void FireBursts(float from, float to, bool includeEnd);
 
     std::vector<Particle> _particles;
