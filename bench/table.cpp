@@ -12,6 +12,10 @@
 // to Bullet's general convex path (the physics world's switch; the game
 // solves them in closed form), to show what the closed form saves.
 //
+// FastForwardPoses: the 120-ball table for a fixed 200 steps; "poses" is a
+// checksum of every ball's position, velocity and spin at the end, the same
+// before and after a change made for speed alone.
+//
 // WholeStage: one attempt at a stage as the simulator plays it: a fresh game
 // run, the bot from the stage's set-up to its end. Timed from the set-up to
 // the end; "speedup" is game time over real time. Target: at least 500.
