@@ -12,7 +12,7 @@
 // to Bullet's general convex path (the physics world's switch; the game
 // solves them in closed form), to show what the closed form saves.
 //
-// FastForwardPoses: the 120-ball table for a fixed 200 steps; "poses" is a
+// FastForwardPoses: the 60- and 120-ball tables for a fixed 200 steps; "poses" is a
 // checksum of every ball's position, velocity and spin at the end, the same
 // before and after a change made for speed alone.
 //
@@ -94,7 +94,7 @@ BENCHMARK(FastForwardStep)
     ->ArgNames({"balls", "closedForm"})
     ->Unit(benchmark::kMillisecond);
 
-/// The same table for a fixed 200 steps, kicked the same way, with a checksum
+/// The same tables for a fixed 200 steps, kicked the same way, with a checksum
 /// of every ball's position, velocity and spin bits at the end (and the
 /// table's own score and collision count, in counters). A change made for
 /// speed alone must leave "poses" as it was, bit for bit.
@@ -140,7 +140,7 @@ void FastForwardPoses(benchmark::State& state) {
     state.counters["escaped"] = static_cast<double>(table.Stage->BallsEscaped);
 }
 
-BENCHMARK(FastForwardPoses)->Arg(120)->ArgName("balls")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FastForwardPoses)->Arg(60)->Arg(120)->ArgName("balls")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// One attempt at stage `state.range(0)` with frames of `state.range(1)`
 /// milliseconds, closed-form sphere contacts when `state.range(2)` is 1; the
