@@ -61,9 +61,19 @@ private:
     /// always one: the table is kept at most half full).
     std::size_t SlotOf(const PairKey& key) const {
         std::size_t mask = _slots.size() - 1;
-        std::size_t i = PairKeyHash()(key) & mask;
+        std::size_t i = Mix(key) & mask;
         while (_slots[i].Generation == _generation && !(_slots[i].Key == key)) i = (i + 1) & mask;
         return i;
+    }
+
+    /// Serials are handed out in sequence, so the slot comes from bits that
+    /// depend on all of both (a multiply-xorshift finish), not the low ones.
+    static std::size_t Mix(const PairKey& key) {
+        std::uint64_t h = key.A * 0x9E3779B97F4A7C15ull ^ (key.B + 0x632BE59BD9B4E019ull);
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+        return static_cast<std::size_t>(h);
     }
 
     void Grow() {
