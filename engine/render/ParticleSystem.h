@@ -112,8 +112,7 @@ protected:
     void OnUpdate() override;
 
 private:
-    /// One particle, placed by the emitter's world matrix and rotation (World space).
-    void EmitOne(const Mat4& world, const Quat& rotation);
+    void EmitOne();
     void FireBursts(float from, float to, bool includeEnd);
 
     std::vector<Particle> _particles;
