@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -16,9 +15,6 @@ namespace engine {
 struct PairKey {
     std::uint64_t A, B;
     bool operator==(const PairKey&) const = default;
-};
-struct PairKeyHash {
-    std::size_t operator()(const PairKey& k) const { return std::hash<std::uint64_t>()(k.A * 0x9E3779B97F4A7C15ull ^ k.B); }
 };
 
 class PairIndex {
