@@ -12,6 +12,10 @@
 // to Bullet's general convex path (the physics world's switch; the game
 // solves them in closed form), to show what the closed form saves.
 //
+// FastForwardPoses: the 60- and 120-ball tables for a fixed 200 steps; "poses" is a
+// checksum of every ball's position, velocity and spin at the end, the same
+// before and after a change made for speed alone.
+//
 // WholeStage: one attempt at a stage as the simulator plays it: a fresh game
 // run, the bot from the stage's set-up to its end. Timed from the set-up to
 // the end; "speedup" is game time over real time. Target: at least 500.
@@ -28,6 +32,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <unistd.h>
@@ -87,6 +93,54 @@ BENCHMARK(FastForwardStep)
     ->ArgsProduct({{60, 120}, {0, 1}})
     ->ArgNames({"balls", "closedForm"})
     ->Unit(benchmark::kMillisecond);
+
+/// The same tables for a fixed 200 steps, kicked the same way, with a checksum
+/// of every ball's position, velocity and spin bits at the end (and the
+/// table's own score and collision count, in counters). A change made for
+/// speed alone must leave "poses" as it was, bit for bit.
+void FastForwardPoses(benchmark::State& state) {
+    engine::Log::SetLevel(engine::LogLevel::Error);
+    int balls = static_cast<int>(state.range(0));
+    test::TableFixture table({.BouncyBalls = balls, .Launchers = LAUNCHERS, .WithScreen = true, .Seed = 7});
+    table.Stage->SetStageSettings(10, 1000000, 12, 12, 12, 12, 12, 2, 2, 2, 3);
+    table.Stage->_timeScaleNow = StageSettings::FAST_TIME_SCALE;
+    table.Engine().GetTime().SetTimeScale(StageSettings::FAST_TIME_SCALE);
+    auto& world = engine::PhysicsWorld::Of(table.Engine());
+    std::mt19937 random(42);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::uint32_t hash = 2166136261u;
+    auto mix = [&](engine::Vec3 v) {
+        for (int i = 0; i < 3; ++i) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &v[i], sizeof bits);
+            hash = (hash ^ bits) * 16777619u;
+        }
+    };
+    for (auto _ : state) {
+        for (int step = 0; step < 200; ++step) {
+            if (step % 10 == 0)
+                for (auto& ball : table.Bouncy) {
+                    engine::Vec3 v = ball.Body->Velocity();
+                    if (v.x * v.x + v.z * v.z > 4) continue;
+                    float angle = unit(random) * 6.2832f;
+                    ball.Body->WakeUp();
+                    ball.Body->SetVelocity((10 + 30 * unit(random)) * engine::Vec3(std::cos(angle), 0, std::sin(angle)));
+                }
+            auto before = world.GetStats().Steps;
+            while (world.GetStats().Steps == before) table.RunFrames(1);
+        }
+        for (auto& ball : table.Bouncy) {
+            mix(ball.Body->Position());
+            mix(ball.Body->Velocity());
+            mix(ball.Body->AngularVelocity());
+        }
+    }
+    state.counters["poses"] = static_cast<double>(hash);
+    state.counters["catches"] = static_cast<double>(world.GetStats().SweptCatches);
+    state.counters["escaped"] = static_cast<double>(table.Stage->BallsEscaped);
+}
+
+BENCHMARK(FastForwardPoses)->Arg(60)->Arg(120)->ArgName("balls")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// One attempt at stage `state.range(0)` with frames of `state.range(1)`
 /// milliseconds, closed-form sphere contacts when `state.range(2)` is 1; the

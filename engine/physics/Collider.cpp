@@ -45,8 +45,11 @@ void Collider::SetLayer(int layer) {
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {
-    for (auto* body : Owner().GetComponents<Rigidbody>())
-        if (body->_world) return body;
+    // Asked for every contact delivered: a walk over the components, without
+    // the list GetComponents would make. A destroyed body has left its world.
+    const SceneObject& object = Owner();
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i)
+        if (auto* body = dynamic_cast<Rigidbody*>(object.ComponentAt(i)); body && body->_world) return body;
     return nullptr;
 }
 

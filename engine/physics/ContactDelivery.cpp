@@ -9,7 +9,9 @@
 #include "engine/core/Object.h"
 #include "engine/physics/CollisionListener.h"
 
+#include <algorithm>
 #include <exception>
+#include <typeinfo>
 
 namespace engine {
 
@@ -54,7 +56,7 @@ void PhysicsWorld::Impl::CollectContacts(int substep) {
             if (!c0 || !c1 || c0 == c1) continue;
             bool swap = c1->_serial < c0->_serial;
             PairKey key = swap ? PairKey{c1->_serial, c0->_serial} : PairKey{c0->_serial, c1->_serial};
-            auto [it, fresh] = currentIndex.try_emplace(key, current.size());
+            auto [index, fresh] = currentIndex.TryEmplace(key, current.size());
             if (fresh) {
                 PairRecord rec;
                 rec.Key = key;
@@ -66,9 +68,9 @@ void PhysicsWorld::Impl::CollectContacts(int substep) {
                 rec.ActorB = swap ? a0 : a1;
                 rec.Trigger = trigger;
                 rec.Substep = substep;
-                current.push_back(rec);
+                current.push_back(std::move(rec));
             }
-            PairRecord& rec = current[it->second];
+            PairRecord& rec = current[index];
             // The first internal step of the contact tells how it began.
             if (rec.Substep != substep || rec.PointCount == Collision::MAX_POINTS) continue;
             btVector3 onA = swap ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA();
@@ -127,18 +129,24 @@ bool PhysicsWorld::Impl::PairTouching(const PairRecord& pair) {
 }
 
 void PhysicsWorld::Impl::FinishStep() {
-    std::unordered_map<PairKey, std::size_t, PairKeyHash> previous;
-    previous.reserve(pairs.size());
-    for (std::size_t i = 0; i < pairs.size(); ++i) previous.emplace(pairs[i].Key, i);
+    // The step's containers keep their room from step to step; a handler
+    // that steps the world again gets fresh ones.
+    auto previous = std::move(previousIndex);
+    auto events = std::move(stepEvents);
+    auto next = std::move(nextPairs);
+    previous.Clear();
+    events.clear();
+    next.clear();
+
+    for (std::size_t i = 0; i < pairs.size(); ++i) previous.TryEmplace(pairs[i].Key, i);
 
     // Event kinds: 0 enter, 1 stay, 2 exit.
-    std::vector<std::pair<int, PairRecord>> events;
     events.reserve(current.size());
-    for (const PairRecord& rec : current) events.emplace_back(previous.count(rec.Key) ? 1 : 0, rec);
+    for (const PairRecord& rec : current) events.emplace_back(previous.Contains(rec.Key) ? 1 : 0, rec);
 
-    std::vector<PairRecord> next = current;
+    next.assign(current.begin(), current.end());
     for (const PairRecord& rec : pairs) {
-        if (currentIndex.count(rec.Key)) continue;
+        if (currentIndex.Contains(rec.Key)) continue;
         if (!rec.RefA || !rec.RefB) continue;
         btCollisionObject* a = ObjectOf(rec.ActorA, rec.A);
         btCollisionObject* b = ObjectOf(rec.ActorB, rec.B);
@@ -156,24 +164,38 @@ void PhysicsWorld::Impl::FinishStep() {
         exit.RelativeVelocity = exit.Impulse = Vec3(0);
         events.emplace_back(2, exit);
     }
-    pairs = std::move(next);
+    std::swap(pairs, next);
     current.clear();
-    currentIndex.clear();
+    currentIndex.Clear();
     for (auto& a : actors) a->Moved = false;
     Deliver(events);
+    // Emptied now, so no record holds on to its colliders until the next step.
+    events.clear();
+    next.clear();
+    previousIndex = std::move(previous);
+    stepEvents = std::move(events);
+    nextPairs = std::move(next);
 }
 
 namespace {
 
 /// Calls `fn` on every listening, enabled component of the collider's object.
-template <class Fn> void ForListeners(Collider& self, Fn&& fn) {
+/// Whether a type listens is learnt once per type (`silent` holds those
+/// that do not): the cast walks the type's bases by name, and every contact
+/// asks it of every component on both sides.
+template <class Fn> void ForListeners(Collider& self, std::vector<const std::type_info*>& silent, Fn&& fn) {
     SceneObject& object = self.Owner();
     std::size_t n = object.ComponentCount();
     for (std::size_t i = 0; i < n && i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
         if (!c->IsActiveAndEnabled()) continue;
+        const std::type_info* type = &typeid(*c);
+        if (std::find(silent.begin(), silent.end(), type) != silent.end()) continue;
         auto* listener = dynamic_cast<CollisionListener*>(c);
-        if (!listener) continue;
+        if (!listener) {
+            silent.push_back(type);
+            continue;
+        }
         try {
             fn(*listener);
         } catch (const std::exception& e) {
@@ -211,14 +233,14 @@ void PhysicsWorld::Impl::Deliver(const std::vector<std::pair<int, PairRecord>>& 
             // A collider that went away (disabled, destroyed) meanwhile hears nothing.
             if (!self || !other || !self->_world) continue;
             if (rec.Trigger) {
-                ForListeners(*self, [&](CollisionListener& l) {
+                ForListeners(*self, silentTypes, [&](CollisionListener& l) {
                     if (kind == 0) l.OnTriggerEnter(*other);
                     else if (kind == 1) l.OnTriggerStay(*other);
                     else l.OnTriggerExit(*other);
                 });
             } else {
                 Collision c = SeenFrom(rec, side == 0);
-                ForListeners(*self, [&](CollisionListener& l) {
+                ForListeners(*self, silentTypes, [&](CollisionListener& l) {
                     if (kind == 0) l.OnCollisionEnter(c);
                     else if (kind == 1) l.OnCollisionStay(c);
                     else l.OnCollisionExit(c);

@@ -10,6 +10,8 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/DynamicsWorld.h"
+#include "engine/physics/PairIndex.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereContacts.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -126,14 +129,6 @@ inline bool ValidLayer(int layer) { return layer >= 0 && layer < PhysicsWorld::L
 /// Bullet's filter fields are signed ints; the bit pattern is what counts.
 inline int AsFilter(std::uint32_t bits) { return static_cast<int>(bits); }
 
-struct PairKey {
-    std::uint64_t A, B;
-    bool operator==(const PairKey&) const = default;
-};
-struct PairKeyHash {
-    std::size_t operator()(const PairKey& k) const { return std::hash<std::uint64_t>()(k.A * 0x9E3779B97F4A7C15ull ^ k.B); }
-};
-
 /// A pair of colliders in contact during a step, seen from A (the one with the
 /// lower serial).
 struct PairRecord {
@@ -172,7 +167,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    bullet::DynamicsWorld world;
     btCompoundShape emptyShape{false, 0};
 
     std::vector<std::unique_ptr<Actor>> actors;
@@ -185,10 +180,23 @@ struct PhysicsWorld::Impl {
     std::vector<PairRecord> pairs;
     /// Pairs found during the current step.
     std::vector<PairRecord> current;
-    std::unordered_map<PairKey, std::size_t, PairKeyHash> currentIndex;
+    PairIndex currentIndex;
+    /// FinishStep's own containers, kept for their room.
+    PairIndex previousIndex;
+    std::vector<std::pair<int, PairRecord>> stepEvents;
+    std::vector<PairRecord> nextPairs;
+    /// Component types found not to listen to contacts.
+    std::vector<const std::type_info*> silentTypes;
 
     std::vector<Actor*> bodies;
     std::vector<Actor*> swept;
+    /// The box a swept body's core covers over the internal step; Index is
+    /// its place in `swept`.
+    struct SweptBox {
+        btVector3 Low, High;
+        std::uint32_t Index;
+    };
+    std::vector<SweptBox> sweptBoxes;
 
     Actor& ActorFor(SceneObject& object) {
         auto it = byObject.find(&object);

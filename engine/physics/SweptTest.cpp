@@ -17,6 +17,10 @@ constexpr float SWEEP_MOTION = 0.5f;
 /// the overlap makes the next internal step see (and bounce) the contact,
 /// where a mere touch would be ignored and the body carried on into it.
 constexpr float CATCH_DEPTH = 0.1f;
+/// Swept boxes are grown by this share of the core and this distance beyond
+/// it, so rounding in the time of impact never finds a touch between two
+/// boxes kept apart.
+constexpr float BOX_SLACK = 0.01f;
 
 } // namespace
 
@@ -83,13 +87,40 @@ void PhysicsWorld::Impl::SweptTest(Stats& stats) {
         swept.push_back(a);
     }
 
-    // Swept bodies against each other, by their relative motion: cheap enough
-    // for every pair, and two balls rushing at each other need it even when
-    // neither is fast on its own. Sleeping bodies take part as targets.
+    // Swept bodies against each other, by their relative motion: two balls
+    // rushing at each other need it even when neither is fast on its own.
+    // Sleeping bodies take part as targets. Only pairs whose swept boxes (the
+    // path grown by the core, and a little for rounding) overlap can touch, so
+    // the boxes are sorted along x and each is compared with those starting
+    // before its end; the fractions are minima, so the order of the pairs
+    // changes nothing.
+    sweptBoxes.clear();
     for (std::size_t i = 0; i < swept.size(); ++i) {
-        Actor* a = swept[i];
-        for (std::size_t j = i + 1; j < swept.size(); ++j) {
-            Actor* b = swept[j];
+        const Actor* a = swept[i];
+        btVector3 to = a->SweepFrom + a->SweepMove;
+        float grow = a->Core * (1 + BOX_SLACK) + BOX_SLACK;
+        SweptBox box;
+        box.Low = a->SweepFrom;
+        box.Low.setMin(to);
+        box.High = a->SweepFrom;
+        box.High.setMax(to);
+        box.Low -= btVector3(grow, grow, grow);
+        box.High += btVector3(grow, grow, grow);
+        box.Index = static_cast<std::uint32_t>(i);
+        sweptBoxes.push_back(box);
+    }
+    std::sort(sweptBoxes.begin(), sweptBoxes.end(),
+              [](const SweptBox& l, const SweptBox& r) { return l.Low.x() < r.Low.x(); });
+    for (std::size_t i = 0; i < sweptBoxes.size(); ++i) {
+        const SweptBox& first = sweptBoxes[i];
+        for (std::size_t j = i + 1; j < sweptBoxes.size() && sweptBoxes[j].Low.x() <= first.High.x(); ++j) {
+            const SweptBox& second = sweptBoxes[j];
+            if (second.Low.y() > first.High.y() || first.Low.y() > second.High.y() ||
+                second.Low.z() > first.High.z() || first.Low.z() > second.High.z())
+                continue;
+            // In the order of the list, as every pair was once tested.
+            Actor* a = swept[std::min(first.Index, second.Index)];
+            Actor* b = swept[std::max(first.Index, second.Index)];
             btVector3 closing = a->SweepMove - b->SweepMove;
             if (closing.isZero()) continue; // both at rest, or moving together
             btVector3 gap = a->SweepFrom - b->SweepFrom;

@@ -155,9 +155,13 @@ void PhysicsWorld::Impl::Rebuild(Actor& actor) {
 
 void PhysicsWorld::Impl::SyncPose(Actor& actor) {
     Transform& t = actor.Object->GetTransform();
-    Vec3 position = t.Position();
-    Quat rotation = t.Rotation();
-    Vec3 scale = t.LossyScale();
+    // Every query brings the world up to date first, so this runs for every
+    // object many times a frame: an object at the root (most of a table) is
+    // read directly, as its world pose is its local one.
+    bool root = t.Parent() == nullptr;
+    Vec3 position = root ? t.LocalPosition : t.Position();
+    Quat rotation = root ? t.LocalRotation : t.Rotation();
+    Vec3 scale = root ? t.LocalScale : t.LossyScale();
     if (scale != actor.SyncedScale) {
         Rebuild(actor);
         return;

@@ -59,6 +59,10 @@ private:
 
     std::vector<engine::Ref<T>> m_freeList;
     std::vector<engine::Ref<T>> m_usedList;
+    /// What each entry of m_usedList was handed out as, side by side with it:
+    /// giving back searches these, where reading each reference would visit
+    /// its copy's life record.
+    std::vector<T*> _usedTargets;
     std::size_t _created = 0;
 };
 
@@ -66,6 +70,7 @@ template <class T> void BasePooler<T>::OnCreate() {
     std::size_t room = m_size > 0 ? static_cast<std::size_t>(m_size) : 0;
     m_freeList.reserve(room);
     m_usedList.reserve(room);
+    _usedTargets.reserve(room);
     CreateObject(m_size);
 }
 
@@ -100,15 +105,21 @@ template <class T> T* BasePooler<T>::GetObject() {
     engine::Ref<T> taken = m_freeList.back();
     m_freeList.pop_back();
     m_usedList.push_back(taken);
+    _usedTargets.push_back(taken.Get());
     return taken.Get();
 }
 
 template <class T> void BasePooler<T>::ReturnObject(T* pooledObject) {
     if (!pooledObject) throw std::invalid_argument("pool on '" + Owner().Path() + "': returned nothing");
-    auto it = std::find_if(m_usedList.begin(), m_usedList.end(),
-                           [&](const engine::Ref<T>& r) { return r.Get() == pooledObject; });
-    if (it != m_usedList.end()) m_usedList.erase(it);
-    else
+    // Searched by address, then confirmed on the reference: a copy destroyed
+    // elsewhere may have left its address to a newer one.
+    std::size_t at = 0;
+    for (; at < _usedTargets.size(); ++at)
+        if (_usedTargets[at] == pooledObject && m_usedList[at].Get() == pooledObject) break;
+    if (at < _usedTargets.size()) {
+        m_usedList.erase(m_usedList.begin() + static_cast<std::ptrdiff_t>(at));
+        _usedTargets.erase(_usedTargets.begin() + static_cast<std::ptrdiff_t>(at));
+    } else
         engine::Log::Warning("pool on '{}': '{}' was given back but was not handed out", Owner().Path(),
                              pooledObject->Owner().Path());
     m_freeList.emplace_back(pooledObject);
