@@ -18,7 +18,8 @@
 //
 // WholeStage: one attempt at a stage as the simulator plays it: a fresh game
 // run, the bot from the stage's set-up to its end. Timed from the set-up to
-// the end; "speedup" is game time over real time. Target: at least 500.
+// the end; "speedup" is game time over real time. Targets: at least 1 000
+// at 1/30 s frames, at least 700 at 1/60 s.
 #include "TableFixture.h"
 #include "app/lib/BotRun.h"
 #include "app/lib/GameRun.h"

@@ -28,6 +28,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -198,7 +199,17 @@ void GameRun::Frame() {
     // where the player left the game.
     if (auto* screen = inGame ? GameScreen::Current() : nullptr) _lastScreen = screen->ScreenState();
     // So does the player's record (a quit from the menu takes it along).
-    if (auto* self = DataSelf::Existing(); self && self->User()) Wardrobe(*self->User(), _lastItemsOwned, _lastItemsUsed);
+    // Names are put together only when what is worn changes: every frame,
+    // that was a hundredth of a fast-forwarded frame.
+    if (auto* self = DataSelf::Existing(); self && self->User()) {
+        const UserData& user = *self->User();
+        _lastItemsOwned = GachaPrize::CountOwned(user);
+        auto same = [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; };
+        if (!std::equal(user.ItemUsed.begin(), user.ItemUsed.end(), _lastWorn.begin(), _lastWorn.end(), same)) {
+            Wardrobe(user, _lastItemsOwned, _lastItemsUsed);
+            _lastWorn.assign(user.ItemUsed.begin(), user.ItemUsed.end());
+        }
+    }
     if (!_options.Language.empty()) DevFlags::ApplyLanguage(_options.Language);
     // Attach searches the scene's components: only until the bot is there.
     if (_options.Autoplay && inGame && !_bot) _bot = engine::Ref<Autoplay>(Autoplay::Attach(*_engine, _options.AutoplaySkill));

@@ -4,6 +4,7 @@
 // the content and starts the splash scene; then runs frames and reports.
 // The game binary and the test harness both run the game through it.
 
+#include "core/Enum.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/services/AnalyticsService.h"
@@ -120,6 +121,8 @@ private:
     /// The record's items owned and worn at the last frame it was there.
     int _lastItemsOwned = 0;
     nlohmann::json _lastItemsUsed = nlohmann::json::object();
+    /// What _lastItemsUsed names.
+    std::vector<std::pair<ItemType, ItemId>> _lastWorn;
     int _errorsAtStart = 0;
     bool _television = false;
 };

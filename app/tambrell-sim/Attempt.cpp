@@ -106,12 +106,15 @@ AttemptResult RunAttempt(const AttemptPlan& plan) {
     return r;
 }
 
-AttemptResult PlayStage(GameRun& run, const AttemptPlan& plan) {
+AttemptResult PlayStage(GameRun& run, const AttemptPlan& plan, int* untouchedFrames) {
     AttemptResult r;
     r.Stage = plan.Stage;
     r.Run = plan.Run;
     r.Seed = plan.Seed;
     auto& time = run.Engine().GetTime();
+    const engine::Random seeded = run.Engine().GetRandom();
+    bool untouched = untouchedFrames != nullptr;
+    if (untouchedFrames) *untouchedFrames = 0;
     while (!SetUpStage(plan.Stage)) {
         if (run.Finished() || time.GameTime() > SET_UP_LIMIT_SECONDS) {
             run.Engine().Shutdown();
@@ -119,6 +122,7 @@ AttemptResult PlayStage(GameRun& run, const AttemptPlan& plan) {
                                std::to_string(static_cast<int>(SET_UP_LIMIT_SECONDS)) + " s of game time");
         }
         run.Frame();
+        if (untouched && (untouched = run.Engine().GetRandom() == seeded)) ++*untouchedFrames;
     }
     double gameStart = time.GameTime();
     auto realStart = std::chrono::steady_clock::now();

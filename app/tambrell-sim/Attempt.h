@@ -70,8 +70,10 @@ AttemptResult RunAttempt(const AttemptPlan& plan);
 
 /// The attempt's part of a run that has been started: frames until the
 /// stage is set up for play, then until its end or the time limit, and the
-/// result from the run's report. Throws AttemptError.
-AttemptResult PlayStage(GameRun& run, const AttemptPlan& plan);
+/// result from the run's report. `untouchedFrames` (optional) gets how many
+/// of the first set-up frames drew nothing from the engine's generator: up
+/// to there the attempt's seed changes nothing. Throws AttemptError.
+AttemptResult PlayStage(GameRun& run, const AttemptPlan& plan, int* untouchedFrames = nullptr);
 
 /// A data folder of its own under the system's temporary folder, removed
 /// with everything in it when it goes. Throws AttemptError.

@@ -5,6 +5,7 @@
 #include "app/tambrell-sim/Pipes.h"
 #include "devtools/DevFlags.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <cerrno>
@@ -25,6 +26,10 @@ constexpr int GAME_SCENE = 1;
 /// no answer is played again.
 constexpr double ANSWER_LIMIT_SECONDS = 120;
 constexpr int HUNG_TRIES = 3;
+/// Real time a stage copy may take for its frames, and for each answer after
+/// (an attempt's tries, and some to spare).
+constexpr double STAGE_COPY_LIMIT_SECONDS = ANSWER_LIMIT_SECONDS;
+constexpr double STAGE_ANSWER_LIMIT_SECONDS = ANSWER_LIMIT_SECONDS * (HUNG_TRIES + 1);
 
 bool GameSceneOpen(engine::Engine& engine) {
     return engine.ActiveScene() && engine.ActiveScene()->BuildIndex() == GAME_SCENE;
@@ -39,7 +44,7 @@ void Mirror(const std::filesystem::path& from, const std::filesystem::path& to) 
 
 } // namespace
 
-BootedGame::BootedGame(const AttemptPlan& like) : _like(like) {
+BootedGame::BootedGame(const AttemptPlan& like) : _like(like), _restoreFrom(_pristine.Path()) {
     // The boot's own stage and seed stand for none: both are the attempt's,
     // applied after the boot.
     _run = std::make_unique<GameRun>(BotRunOptions(_folder.Path().string(), 0, static_cast<float>(like.Skill), like.Dt, 0));
@@ -72,7 +77,7 @@ BootedGame::~BootedGame() = default;
 
 void BootedGame::RestoreFolder() {
     try {
-        Mirror(_pristine.Path(), _folder.Path());
+        Mirror(_restoreFrom, _folder.Path());
     } catch (const std::filesystem::filesystem_error& e) {
         throw AttemptError(std::string("cannot put the data folder back as booted: ") + e.what());
     }
@@ -84,7 +89,9 @@ std::string BootedGame::PlayHere(const AttemptPlan& plan) {
         // draws nothing from it, so seeding it now gives the same draws.
         _run->Engine().GetRandom().Seed(plan.Seed);
         DevFlags::SetStartStage(plan.Stage);
-        return nlohmann::json{{"result", PlayStage(*_run, plan).ToJson()}}.dump();
+        int untouched = 0;
+        auto result = PlayStage(*_run, plan, &untouched);
+        return nlohmann::json{{"result", result.ToJson()}, {"untouchedFrames", untouched}}.dump();
     } catch (const std::exception& e) {
         return nlohmann::json{{"error", e.what()}}.dump();
     }
@@ -119,7 +126,9 @@ AttemptResult BootedGame::Play(const AttemptPlan& plan) {
         }
         if (line.contains("error")) throw AttemptError(line["error"].get<std::string>());
         try {
-            return AttemptResult::FromJson(line.at("result"));
+            auto result = AttemptResult::FromJson(line.at("result"));
+            _lastUntouched = line.value("untouchedFrames", 0);
+            return result;
         } catch (const std::exception& e) {
             throw AttemptError(std::string("the attempt's process sent a bad result: ") + e.what());
         }
@@ -149,6 +158,97 @@ bool BootedGame::RunCopy(const AttemptPlan& plan, std::string& text, int& status
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return answered;
+}
+
+} // namespace tambrell::sim
+
+namespace tambrell::sim {
+
+std::size_t BootedGame::PlayFromStage(const std::vector<const AttemptPlan*>& plans, int frames,
+                                      const std::function<void(const nlohmann::json&)>& answer) {
+    if (plans.empty() || frames <= 0) return 0;
+    for (const auto* plan : plans)
+        if (plan->Stage != plans.front()->Stage) throw AttemptError("a stage copy plays the attempts of one stage");
+    // The stage copy starts from the boot's data folder; the folder it keeps
+    // for its attempts belongs to the worker, so it goes even when the copy is
+    // killed.
+    RestoreFolder();
+    TemporaryFolder keep;
+    int fds[2];
+    if (pipe(fds) != 0) throw AttemptError(std::string("cannot make a pipe for the stage copy: ") + std::strerror(errno));
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        throw AttemptError(std::string("cannot start the stage copy: ") + std::strerror(errno));
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        ServeStage(plans, frames, keep.Path(), fds[1]);
+    }
+    close(fds[1]);
+    std::size_t answered = 0;
+    std::string buffer, text;
+    bool ready = false, hung = false;
+    while (answered < plans.size()) {
+        auto read = ReadLineWithin(fds[0], ready ? STAGE_ANSWER_LIMIT_SECONDS : STAGE_COPY_LIMIT_SECONDS, buffer, text);
+        if (read != LineRead::Line) {
+            hung = read == LineRead::TimedOut;
+            break;
+        }
+        nlohmann::json line = nlohmann::json::parse(text, nullptr, false);
+        if (line.is_discarded() || !line.is_object() || line.contains("unavailable")) break;
+        if (line.contains("ready")) {
+            ready = true;
+            continue;
+        }
+        if (!ready || !(line.contains("result") || line.contains("error"))) break;
+        answer(line);
+        ++answered;
+    }
+    if (hung || answered < plans.size()) kill(pid, SIGKILL);
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return answered;
+}
+
+void BootedGame::ServeStage(const std::vector<const AttemptPlan*>& plans, int frames, const std::filesystem::path& keep,
+                            int fd) {
+    auto unavailable = [fd](const std::string& why) {
+        WriteAll(fd, nlohmann::json{{"unavailable", why}}.dump() + "\n");
+        _exit(0);
+    };
+    try {
+        auto& engine = _run->Engine();
+        const engine::Random before = engine.GetRandom();
+        DevFlags::SetStartStage(plans.front()->Stage);
+        for (int f = 0; f < frames; ++f) {
+            if (_run->Finished() || !GameSceneOpen(engine)) unavailable("the game left its game scene");
+            _run->Frame();
+        }
+        // Had these frames drawn from the generator, an attempt seeded after
+        // them would not play as one seeded before them.
+        if (!(engine.GetRandom() == before)) unavailable("the frames drew from the generator");
+        Mirror(_folder.Path(), keep);
+        _restoreFrom = keep;
+    } catch (const std::exception& e) {
+        unavailable(e.what());
+    }
+    if (!WriteAll(fd, nlohmann::json{{"ready", true}}.dump() + "\n")) _exit(3);
+    for (const auto* plan : plans) {
+        nlohmann::json line;
+        try {
+            line = {{"result", Play(*plan).ToJson()}};
+        } catch (const std::exception& e) {
+            line = {{"error", e.what()}};
+        }
+        if (!WriteAll(fd, line.dump() + "\n")) _exit(3);
+    }
+    close(fd);
+    // As an attempt's copy: nothing of it is kept.
+    _exit(0);
 }
 
 } // namespace tambrell::sim

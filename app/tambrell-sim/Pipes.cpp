@@ -40,6 +40,28 @@ bool ReadAllWithin(int fd, double seconds, std::string& text) {
     }
 }
 
+LineRead ReadLineWithin(int fd, double seconds, std::string& buffer, std::string& line) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    char chunk[65536];
+    for (;;) {
+        if (auto nl = buffer.find('\n'); nl != std::string::npos) {
+            line = buffer.substr(0, nl);
+            buffer.erase(0, nl + 1);
+            return LineRead::Line;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return LineRead::TimedOut;
+        pollfd p{fd, POLLIN, 0};
+        int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return LineRead::TimedOut;
+        ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return LineRead::Closed;
+        buffer.append(chunk, static_cast<size_t>(n));
+    }
+}
+
 std::string ExitText(int status) {
     if (WIFSIGNALED(status)) {
         int sig = WTERMSIG(status);

@@ -13,6 +13,10 @@ bool WriteAll(int fd, const std::string& text);
 /// most `seconds` in all; false when the pipe was not closed by then
 /// (`text` holds what came).
 bool ReadAllWithin(int fd, double seconds, std::string& text);
+/// Takes the next whole line (without its newline) from `buffer` and what
+/// the other end writes, waiting at most `seconds`.
+enum class LineRead { Line, Closed, TimedOut };
+LineRead ReadLineWithin(int fd, double seconds, std::string& buffer, std::string& line);
 /// How a process ended, from its wait status: "exited with code 3",
 /// "was killed by signal 11 (Segmentation fault)".
 std::string ExitText(int status);

@@ -42,17 +42,45 @@ std::string Where(const AttemptPlan& s) { return "stage " + std::to_string(s.Sta
             bootFailure = e.what();
         }
     }
-    for (size_t i = static_cast<size_t>(index); i < plans.size(); i += static_cast<size_t>(jobs)) {
-        const auto& plan = plans[i];
-        nlohmann::json line;
-        if (!WriteAll(fd, nlohmann::json{{"start", Where(plan)}}.dump() + "\n")) _exit(3);
-        try {
-            if (!bootFailure.empty()) throw AttemptError(bootFailure);
-            line = {{"result", (game ? game->Play(plan) : RunAttempt(plan)).ToJson()}};
-        } catch (const std::exception& e) {
-            line = {{"failure", Where(plan) + ": " + e.what()}};
-        }
+    auto send = [fd](const nlohmann::json& line) {
         if (!WriteAll(fd, line.dump() + "\n")) _exit(3);
+    };
+    // The set-up frames an attempt plays before the first draw from the
+    // generator, as the last attempt played from the boot found them.
+    int untouchedFrames = 0;
+    const auto step = static_cast<size_t>(jobs);
+    for (size_t i = static_cast<size_t>(index); i < plans.size();) {
+        // The worker's attempts at this stage, one after another.
+        std::vector<const AttemptPlan*> group;
+        for (; i < plans.size() && (group.empty() || plans[i].Stage == group.front()->Stage); i += step)
+            group.push_back(&plans[i]);
+        size_t played = 0;
+        if (game && group.size() > 1 && untouchedFrames > 0) {
+            // What the stage copy does not play (it may end, or not be made)
+            // is played from the boot.
+            try {
+                game->PlayFromStage(group, untouchedFrames, [&](const nlohmann::json& answer) {
+                    const auto& plan = *group[played++];
+                    send({{"start", Where(plan)}});
+                    if (answer.contains("result")) send({{"result", answer["result"]}});
+                    else send({{"failure", Where(plan) + ": " + answer.value("error", std::string("no answer"))}});
+                });
+            } catch (const std::exception&) {
+            }
+        }
+        for (; played < group.size(); ++played) {
+            const auto& plan = *group[played];
+            send({{"start", Where(plan)}});
+            nlohmann::json line;
+            try {
+                if (!bootFailure.empty()) throw AttemptError(bootFailure);
+                line = {{"result", (game ? game->Play(plan) : RunAttempt(plan)).ToJson()}};
+                if (game) untouchedFrames = game->LastUntouchedFrames();
+            } catch (const std::exception& e) {
+                line = {{"failure", Where(plan) + ": " + e.what()}};
+            }
+            send(line);
+        }
     }
     game.reset(); // its data folders go with it
     close(fd);

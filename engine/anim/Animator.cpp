@@ -42,9 +42,10 @@ Animator& Animator::AddState(std::string name, std::shared_ptr<const AnimationCl
 }
 
 Animator& Animator::AddTransition(Transition transition) {
-    if (!transition.From.empty()) Require(transition.From, "transition");
-    Require(transition.To, "transition");
+    int from = transition.From.empty() ? -1 : Require(transition.From, "transition");
+    int to = Require(transition.To, "transition");
     _transitions.push_back(std::move(transition));
+    _transitionStates.emplace_back(from, to);
     return *this;
 }
 
@@ -100,13 +101,14 @@ bool Animator::Holds(const Transition& t) const {
 }
 
 void Animator::TakeTransitions() {
-    const std::string& current = CurrentState();
-    for (auto& t : _transitions) {
-        if (t.From.empty() ? t.To == current : t.From != current) continue;
+    for (std::size_t i = 0; i < _transitions.size(); ++i) {
+        auto [from, to] = _transitionStates[i];
+        if (from < 0 ? to == _current : from != _current) continue;
+        const Transition& t = _transitions[i];
         if (!Holds(t)) continue;
         for (auto& c : t.Conditions)
             if (c.Type == Condition::Kind::Trigger) _triggers.erase(c.Parameter);
-        Enter(Find(t.To));
+        Enter(to);
         return;
     }
 }

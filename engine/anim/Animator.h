@@ -125,6 +125,9 @@ private:
 
     std::vector<State> _states;
     std::vector<Transition> _transitions;
+    /// Each transition's states by index (From -1: any), so that a frame's
+    /// look at the transitions compares no names.
+    std::vector<std::pair<int, int>> _transitionStates;
     std::set<std::string> _triggers;
     std::map<std::string, int> _integers;
     int _default = -1;

@@ -28,6 +28,9 @@ public:
     float Value() { return Range(0.0f, 1.0f); }
     std::uint64_t Next() { return _gen(); }
 
+    /// Same seed and same draws since: the next numbers will be the same.
+    friend bool operator==(const Random&, const Random&) = default;
+
 private:
     std::mt19937_64 _gen;
     std::uint64_t _seed;

@@ -80,11 +80,13 @@ float Input::GetAxis(std::string_view name) const {
 void Input::KeyDown(Key k) {
     if (k == Key::None || k >= Key::Count) return;
     _pendingDown[Index(k)] = true;
+    _keysStill = false;
 }
 
 void Input::KeyUp(Key k) {
     if (k == Key::None || k >= Key::Count) return;
     _pendingUp[Index(k)] = true;
+    _keysStill = false;
 }
 
 void Input::PointerDown(Vec2 p) { _pointerEvents.push_back({DOWN, p}); }
@@ -95,7 +97,7 @@ void Input::SetAxis(int axis, float value) {
     if (axis >= 0 && axis < 2) _axes[axis] = std::clamp(value, -1.0f, 1.0f);
 }
 
-void Input::BeginFrame() {
+void Input::FoldKeys() {
     // A key pressed and released between two frames still counts as pressed
     // this frame (and released in it), so quick taps are never lost.
     // Both a press and a release since the last frame: a tap when the key was
@@ -129,6 +131,14 @@ void Input::BeginFrame() {
         _down[i] = anyDown[i] && (!wasHeld[i] || anyUp[i]);
         _up[i] = anyUp[i] && (!_held[i] || _down[i]);
     }
+    auto none = [](const std::array<bool, N>& keys) {
+        return std::none_of(keys.begin(), keys.end(), [](bool k) { return k; });
+    };
+    _keysStill = none(_physicalHeld) && none(_physicalDown) && none(_physicalUp) && none(_held) && none(_down) && none(_up);
+}
+
+void Input::BeginFrame() {
+    if (!_keysStill) FoldKeys();
 
     // Touch 0 follows the pointer. An ended touch is reported for one frame.
     _mouseDown = {};

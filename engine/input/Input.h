@@ -127,6 +127,8 @@ public:
 
 private:
     static std::size_t Index(Key k) { return static_cast<std::size_t>(k); }
+    /// The key part of BeginFrame.
+    void FoldKeys();
     static constexpr std::size_t N = static_cast<std::size_t>(Key::Count);
 
     // What arrived since the last frame (physical).
@@ -137,6 +139,9 @@ private:
     std::array<bool, N> _held{}, _down{}, _up{};
     KeyMap _map;
     bool _capturing = false;
+    /// No key held, pressed or released, and none since: a frame then leaves
+    /// every key array as it is (most frames, and every frame of a bot).
+    bool _keysStill = true;
 
     struct PointerEvent { int type; Vec2 pos; };
     std::vector<PointerEvent> _pointerEvents;

@@ -93,11 +93,45 @@ bool TakesPointer(Component& target, Vec2 p, FrameCache& frames) {
 
 EventSystem& EventSystem::For(Engine& engine) {
     if (auto* es = Find(engine)) return *es;
-    return engine.PersistentScene().CreateObject("EventSystem").AddComponent<EventSystem>();
+    auto& made = engine.PersistentScene().CreateObject("EventSystem").AddComponent<EventSystem>();
+    made.List(); // found from now on, also before its OnCreate
+    return made;
+}
+
+namespace {
+
+// Every event system of each engine, in the order they were made: controls
+// ask for theirs as they are enabled, and a search of the scenes for it each
+// time cost more than the rest of a menu's activation. Main thread only.
+std::unordered_map<const Engine*, std::vector<EventSystem*>>& Listed() {
+    static std::unordered_map<const Engine*, std::vector<EventSystem*>> listed;
+    return listed;
+}
+
+} // namespace
+
+void EventSystem::OnCreate() { List(); }
+
+void EventSystem::List() {
+    if (_listedFor) return;
+    _listedFor = &GetEngine();
+    Listed()[_listedFor].push_back(this);
+}
+
+EventSystem::~EventSystem() {
+    if (!_listedFor) return;
+    auto& listed = Listed();
+    if (auto it = listed.find(_listedFor); it != listed.end()) {
+        std::erase(it->second, this);
+        if (it->second.empty()) listed.erase(it);
+    }
 }
 
 EventSystem* EventSystem::Find(const Engine& engine) {
-    for (auto* es : engine.FindComponents<EventSystem>(true))
+    auto& listed = Listed();
+    auto it = listed.find(&engine);
+    if (it == listed.end()) return nullptr;
+    for (auto* es : it->second)
         if (!es->IsPendingDestroy()) return es;
     return nullptr;
 }

@@ -44,7 +44,10 @@ public:
     /// Whether pointer `id` is down on a UI object (gameplay ignores such presses).
     bool IsPointerOverUi(int id = 0) const;
 
+    ~EventSystem() override;
+
 protected:
+    void OnCreate() override;
     void OnUpdate() override;
 
 private:
@@ -59,6 +62,8 @@ private:
     void Move(Pointer& state, Vec2 p);
     void Up(int id, Vec2 p);
     void UpdateHover(Vec2 p);
+    /// Enters it in its engine's list (once).
+    void List();
 
     /// A still mouse in a window is hit-tested again only this often
     /// (frames), for controls that move or appear under it; a full hit test
@@ -70,6 +75,8 @@ private:
     Ref<SceneObject> _hovered;
     Vec2 _hoverPosition{-1, -1};
     int _framesSinceHover = HOVER_RECHECK_FRAMES;
+    /// The engine it is listed for (see Find).
+    const Engine* _listedFor = nullptr;
 };
 
 } // namespace engine

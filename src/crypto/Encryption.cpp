@@ -7,10 +7,14 @@
 #include "crypto/CipherError.h"
 #include "crypto/Rijndael.h"
 
+// The key derivation runs SHA-1's block function itself (see DeriveKey),
+// which OpenSSL 3 keeps only among its deprecated calls.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <cctype>
@@ -179,18 +183,81 @@ std::array<std::uint8_t, 32> Encryption::Generate256BitsOfRandomEntropy() {
     return bytes;
 }
 
+namespace {
+
+/// The state's digest, big-endian, into the first 20 bytes of `block`.
+void PutDigest(const SHA_CTX& state, std::uint8_t* block) {
+    const SHA_LONG words[5] = {state.h0, state.h1, state.h2, state.h3, state.h4};
+    for (int i = 0; i < 5; ++i)
+        for (int b = 0; b < 4; ++b) block[4 * i + b] = static_cast<std::uint8_t>(words[i] >> (24 - 8 * b));
+}
+
+/// Wipes a hash state when the scope ends.
+struct WipeState {
+    SHA_CTX& State;
+    ~WipeState() { OPENSSL_cleanse(&State, sizeof State); }
+};
+
+} // namespace
+
 std::vector<std::uint8_t> Encryption::DeriveKey(std::string_view passPhrase, std::span<const std::uint8_t> salt,
                                                 int iterations, std::size_t length) {
     constexpr std::size_t LIMIT = static_cast<std::size_t>(INT_MAX);
     if (passPhrase.size() > LIMIT || salt.size() > LIMIT || length > LIMIT) {
         throw CipherError("key derivation input is too long");
     }
-    std::vector<std::uint8_t> key(length);
-    if (PKCS5_PBKDF2_HMAC(passPhrase.data(), static_cast<int>(passPhrase.size()), salt.data(),
-                          static_cast<int>(salt.size()), iterations, EVP_sha1(), static_cast<int>(length),
-                          key.data()) != 1) {
-        OPENSSL_cleanse(key.data(), key.size());
-        throw CipherError("key derivation failed: " + OpenSslErrors());
+    if (iterations < 1) throw CipherError("key derivation needs at least one iteration");
+    // PBKDF2-HMAC-SHA1 by hand: every save seals its record under a fresh
+    // salt, so every save derives a key, and OpenSSL's general path spends
+    // five times the hashing itself on its contexts. Here the two padded
+    // keys are hashed once, and each iteration is two runs of SHA-1's block
+    // function on one prepared block (the 20-byte digest, its padding and
+    // length after the 64-byte padded key).
+    constexpr std::size_t BLOCK = 64, DIGEST = 20;
+    std::vector<std::uint8_t> secret(BLOCK, 0);
+    WipeOnExit wipeSecret(secret);
+    if (passPhrase.size() > BLOCK) SHA1(BytesOf(passPhrase).data(), passPhrase.size(), secret.data());
+    else std::copy(passPhrase.begin(), passPhrase.end(), secret.begin());
+    SHA_CTX inner, outer, state;
+    WipeState wipeInner{inner}, wipeOuter{outer}, wipeRun{state};
+    std::vector<std::uint8_t> pad(BLOCK);
+    WipeOnExit wipePad(pad);
+    for (std::size_t i = 0; i < BLOCK; ++i) pad[i] = secret[i] ^ 0x36;
+    SHA1_Init(&inner);
+    SHA1_Update(&inner, pad.data(), BLOCK);
+    for (std::size_t i = 0; i < BLOCK; ++i) pad[i] = secret[i] ^ 0x5c;
+    SHA1_Init(&outer);
+    SHA1_Update(&outer, pad.data(), BLOCK);
+
+    std::vector<std::uint8_t> key(length), block(BLOCK, 0), sum(DIGEST);
+    WipeOnExit wipeBlock(block), wipeSum(sum);
+    block[DIGEST] = 0x80;
+    constexpr unsigned BITS = (BLOCK + DIGEST) * 8;
+    block[BLOCK - 2] = static_cast<std::uint8_t>(BITS >> 8);
+    block[BLOCK - 1] = static_cast<std::uint8_t>(BITS);
+    for (std::uint32_t index = 1, done = 0; done < length; ++index) {
+        const std::uint8_t counter[4] = {static_cast<std::uint8_t>(index >> 24), static_cast<std::uint8_t>(index >> 16),
+                                         static_cast<std::uint8_t>(index >> 8), static_cast<std::uint8_t>(index)};
+        state = inner;
+        SHA1_Update(&state, salt.data(), salt.size());
+        SHA1_Update(&state, counter, sizeof counter);
+        SHA1_Final(block.data(), &state);
+        state = outer;
+        SHA1_Update(&state, block.data(), DIGEST);
+        SHA1_Final(block.data(), &state);
+        std::copy_n(block.begin(), DIGEST, sum.begin());
+        for (int i = 1; i < iterations; ++i) {
+            state = inner;
+            SHA1_Transform(&state, block.data());
+            PutDigest(state, block.data());
+            state = outer;
+            SHA1_Transform(&state, block.data());
+            PutDigest(state, block.data());
+            for (std::size_t b = 0; b < DIGEST; ++b) sum[b] ^= block[b];
+        }
+        const std::size_t take = std::min<std::size_t>(DIGEST, length - done);
+        std::copy_n(sum.begin(), take, key.begin() + static_cast<std::ptrdiff_t>(done));
+        done += static_cast<std::uint32_t>(take);
     }
     return key;
 }

@@ -340,11 +340,17 @@ bool StageSettings::IsHeldByLauncher(const engine::SceneObject& ball) const {
 bool StageSettings::CheckAllBallIsFinish() {
     bool allFinished = true;
     bool anyOnLauncher = false;
-    for (auto& body : BallBodies) {
+    if (_ballFlags.size() != BallBodies.size()) {
+        _ballFlags.clear();
+        for (auto& body : BallBodies)
+            _ballFlags.emplace_back(body ? body->Owner().GetComponent<BallCheckOnLauncher>() : nullptr);
+    }
+    for (std::size_t i = 0; i < BallBodies.size(); ++i) {
+        auto& body = BallBodies[i];
         if (!body) continue;
         // The flag alone can be stale (a ball dropped by a launcher without
         // leaving its trigger); a ball is held only while a launcher holds it.
-        auto* flag = body->Owner().GetComponent<BallCheckOnLauncher>();
+        auto* flag = _ballFlags[i].Get();
         bool onLauncher = flag && flag->OnLauncher && IsHeldByLauncher(body->Owner());
         if (glm::length(body->Velocity()) <= REST_SPEED && !onLauncher && !body->IsSleeping()) {
             body->SetVelocity({0, 0, 0});

@@ -24,6 +24,7 @@ class Rigidbody;
 
 namespace tambrell {
 
+class BallCheckOnLauncher;
 class BallPower;
 class BouncyBallsSettings;
 class FieldInventory;
@@ -153,6 +154,9 @@ private:
     engine::RoutineHandle BallLaunch;
     engine::RoutineHandle WaitBall;
     std::vector<engine::Ref<BouncyBallsSettings>> _onlyBouncyBall;
+    /// Each ball's launcher flag, entry for entry of BallBodies: the rest
+    /// check reads them every frame.
+    std::vector<engine::Ref<BallCheckOnLauncher>> _ballFlags;
     std::map<const engine::Rigidbody*, engine::Vec3> _layoutSpots;
     std::set<std::string> _warned;
 };

@@ -32,7 +32,10 @@ void PopupBase::HideAllActivePopup() {
     while (!Stack().empty()) Stack().back()->DeactivatePopup();
 }
 
-engine::Animator* PopupBase::Anim() const { return Owner().GetComponent<engine::Animator>(); }
+engine::Animator* PopupBase::Anim() const {
+    if (!_anim) _anim = engine::Ref<engine::Animator>(Owner().GetComponent<engine::Animator>());
+    return _anim.Get();
+}
 
 bool PopupBase::IsPopupActive() const {
     auto* anim = Anim();

@@ -62,6 +62,9 @@ protected:
 
 private:
     engine::Animator* Anim() const;
+    /// The popup's animator once found: every open popup asks for it every
+    /// frame.
+    mutable engine::Ref<engine::Animator> _anim;
     void SetButtonsInteractable(bool on);
 
     static void RemoveEntry(const PopupBase* popup);

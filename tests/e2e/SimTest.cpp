@@ -167,20 +167,22 @@ TEST(SimTest, TinyRunAggregatesItsAttemptsWhateverTheWorkers) {
     }
 }
 
-// Each worker boots one game and plays every attempt in a copy of it: the
-// attempts come out exactly as games booted for each of them alone play
-// them, whatever attempts the copies played before (two workers against
-// one, stages with and without launchers, the contacts either way).
+// Each worker boots one game and plays every attempt in a copy of it, or,
+// once it knows how far the set-up goes without a draw, in a copy of a stage
+// copy (the first worker plays two attempts a stage): the attempts come out
+// exactly as games booted for each of them alone play them, whatever
+// attempts the copies played before (two workers against one, stages with
+// and without launchers, the contacts either way).
 TEST(SimTest, AttemptsInTheBootedGameMatchFreshBoots) {
     for (const std::string contacts : {"", " --general-contacts"}) {
-        const std::string args = "--stages 9-11 --runs 2 --seed 5 --json --attempts" + contacts;
+        const std::string args = "--stages 9-11 --runs 3 --seed 5 --json --attempts" + contacts;
         auto reused = RunBinary(TAMBRELL_SIM_BINARY, args + " --jobs 2");
         auto fresh = RunBinary(TAMBRELL_SIM_BINARY, args + " --jobs 1 --fresh-boot");
         ASSERT_EQ(reused.Code, 0) << reused.Err;
         ASSERT_EQ(fresh.Code, 0) << fresh.Err;
         auto a = nlohmann::json::parse(reused.Out)["attempts"];
         auto b = nlohmann::json::parse(fresh.Out)["attempts"];
-        ASSERT_EQ(a.size(), 6u) << reused.Out;
+        ASSERT_EQ(a.size(), 9u) << reused.Out;
         ASSERT_EQ(b.size(), a.size()) << fresh.Out;
         for (size_t i = 0; i < a.size(); ++i) {
             a[i].erase("realSeconds");

@@ -80,6 +80,10 @@ TEST(EncryptionKeyTest, DerivationMatchesRfc6070) {
         {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 25,
          "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
         {std::string("pass\0word", 9), std::string("sa\0lt", 5), 4096, 16, "56fa6aa75548099dcc37d7f03425e0c3"},
+        // Not in the RFC: a pass phrase longer than SHA-1's block, which HMAC
+        // hashes first (the value from Python's hashlib.pbkdf2_hmac).
+        {"a pass phrase longer than one sixty-four byte block of SHA-1, so HMAC hashes it first", "salt", 1000, 32,
+         "7f53f58a9cd2737c42be3afa18d4eb47d4cdfa4c2a330541ca0b868358058be4"},
     };
     for (const Vector& v : vectors) {
         SCOPED_TRACE(v.Iterations);
