@@ -16,6 +16,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
@@ -130,6 +132,99 @@ void PushQuad(std::vector<float>& out, Vec3 a, Vec3 b, Vec3 c, Vec3 d, const Col
     PushVertex(out, d, {0, 1}, cb);
 }
 
+// Cells of the window that a moving thing may touch this frame. Only there
+// does the window need the still meshes' depth: copying depth costs a software
+// rasteriser a shader pass that writes every fragment's depth, several times
+// a colour copy, and the moving things cover a small part of the table.
+class DepthCells {
+public:
+    static constexpr int CELL = 32;
+    /// Past this many rectangles one copy of the whole is cheaper.
+    static constexpr std::size_t MAX_RECTS = 48;
+    void Reset(const Mat4& viewProj, int w, int h) {
+        _viewProj = viewProj;
+        _w = w;
+        _h = h;
+        _cols = (w + CELL - 1) / CELL;
+        _rows = (h + CELL - 1) / CELL;
+        _cells.assign(static_cast<std::size_t>(_cols) * _rows, 0);
+        _all = false;
+        _any = false;
+    }
+    /// Everything (a point behind the eye has no place on the screen).
+    bool All() const { return _all; }
+    bool Any() const { return _any || _all; }
+
+    /// The box `lo`..`hi` of `model`'s space.
+    void MarkBox(const Mat4& model, Vec3 lo, Vec3 hi) {
+        Vec3 corners[8];
+        for (int i = 0; i < 8; ++i)
+            corners[i] = Vec3(model * Vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1));
+        MarkPoints(corners, 8);
+    }
+    /// The screen box around world points.
+    void MarkPoints(const Vec3* points, std::size_t n) {
+        if (_all || n == 0) return;
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (std::size_t i = 0; i < n; ++i) {
+            Vec4 c = _viewProj * Vec4(points[i], 1);
+            if (!(c.w > 1e-5f)) {
+                _all = true;
+                return;
+            }
+            float sx = (c.x / c.w * 0.5f + 0.5f) * static_cast<float>(_w);
+            float sy = (c.y / c.w * 0.5f + 0.5f) * static_cast<float>(_h);
+            x0 = std::min(x0, sx), x1 = std::max(x1, sx), y0 = std::min(y0, sy), y1 = std::max(y1, sy);
+        }
+        // A pixel more each way for the rasteriser's rounding.
+        x0 -= 1, y0 -= 1, x1 += 1, y1 += 1;
+        if (!(x1 >= 0 && y1 >= 0 && x0 < static_cast<float>(_w) && y0 < static_cast<float>(_h))) return;
+        int cx0 = std::max(0, static_cast<int>(std::floor(x0)) / CELL);
+        int cy0 = std::max(0, static_cast<int>(std::floor(y0)) / CELL);
+        int cx1 = std::min(_cols - 1, static_cast<int>(std::min(x1, 1e6f)) / CELL);
+        int cy1 = std::min(_rows - 1, static_cast<int>(std::min(y1, 1e6f)) / CELL);
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx) _cells[static_cast<std::size_t>(cy) * _cols + cx] = 1;
+        _any = true;
+    }
+
+    /// The marked cells as rectangles of pixels (runs along a row, joined
+    /// with the same run of the rows below); false when there are too many.
+    bool Rects(std::vector<std::array<int, 4>>& out) const {
+        out.clear();
+        std::vector<std::size_t> open; // rectangles that reach the row before
+        for (int cy = 0; cy < _rows; ++cy) {
+            std::vector<std::size_t> next;
+            for (int cx = 0; cx < _cols;) {
+                if (!_cells[static_cast<std::size_t>(cy) * _cols + cx]) {
+                    ++cx;
+                    continue;
+                }
+                int start = cx;
+                while (cx < _cols && _cells[static_cast<std::size_t>(cy) * _cols + cx]) ++cx;
+                std::array<int, 4> run{start * CELL, cy * CELL, std::min(cx * CELL, _w) - start * CELL, 0};
+                std::size_t joined = out.size();
+                for (std::size_t i : open)
+                    if (out[i][0] == run[0] && out[i][2] == run[2]) joined = i;
+                if (joined == out.size()) {
+                    if (out.size() >= MAX_RECTS) return false;
+                    out.push_back(run);
+                }
+                out[joined][3] = std::min((cy + 1) * CELL, _h) - out[joined][1];
+                next.push_back(joined);
+            }
+            open.swap(next);
+        }
+        return true;
+    }
+
+private:
+    Mat4 _viewProj{1};
+    int _w = 0, _h = 0, _cols = 0, _rows = 0;
+    std::vector<std::uint8_t> _cells;
+    bool _all = false, _any = false;
+};
+
 void Collect(SceneObject& o, std::vector<MeshRenderer*>& meshes, std::vector<ParticleSystem*>& particles,
              std::vector<LineRenderer*>& lines) {
     for (auto* c : o.GetComponents<MeshRenderer>()) meshes.push_back(c);
@@ -234,6 +329,8 @@ Renderer3D::GpuMesh* Renderer3D::Upload(const std::shared_ptr<Mesh>& mesh) {
                        mesh->Indices.data(), GL_STATIC_DRAW);
         g.Count = static_cast<int>(mesh->Indices.size());
         g.Version = mesh->Version();
+        g.Lo = g.Hi = mesh->Vertices.empty() ? Vec3(0) : mesh->Vertices[0].Position;
+        for (const auto& v : mesh->Vertices) g.Lo = glm::min(g.Lo, v.Position), g.Hi = glm::max(g.Hi, v.Position);
     }
     return &g;
 }
@@ -369,7 +466,36 @@ void Renderer3D::DrawView(const Camera& camera, int x, int y, int w, int h, cons
         _still.clear();
         for (MeshRenderer* r : d.Meshes)
             if (r->SharedMesh && r->SharedMaterial && !r->SharedMesh->Indices.empty() && still(r)) _still.push_back(r);
-        if (!_still.empty()) layered = CopyStillLayer(camera, x, y, w, h, _still, view, light);
+        if (!_still.empty()) {
+            // Where the window needs the still meshes' depth: wherever
+            // anything drawn after them may land.
+            DepthCells cells;
+            cells.Reset(view.ViewProj, w, h);
+            for (MeshRenderer* r : d.Meshes) {
+                if (!r->SharedMesh || !r->SharedMaterial || still(r)) continue;
+                if (GpuMesh* g = Upload(r->SharedMesh)) cells.MarkBox(r->GetTransform().WorldMatrix(), g->Lo, g->Hi);
+            }
+            for (ParticleSystem* p : d.Particles) {
+                for (const auto& particle : p->Particles()) {
+                    Vec3 c = p->WorldPosition(particle);
+                    float half = p->CurrentSize(particle) * 0.5f;
+                    Vec3 r = view.Right * half, u = view.Up * half;
+                    Vec3 corners[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+                    cells.MarkPoints(corners, 4);
+                }
+            }
+            for (LineRenderer* l : d.Lines) {
+                // A line's strip lies within half its width of its points.
+                Vec3 e(l->Width * 0.5f + 1e-3f);
+                for (std::size_t i = 0; i < l->Points.size(); ++i) {
+                    Vec3 p = l->WorldPoint(i);
+                    cells.MarkBox(Mat4(1), p - e, p + e);
+                }
+            }
+            const std::vector<std::array<int, 4>>* rects = nullptr;
+            if (CopyDepthWhereNeeded && !cells.All() && cells.Rects(_depthRects)) rects = &_depthRects;
+            layered = CopyStillLayer(camera, x, y, w, h, _still, view, light, rects);
+        }
     }
 
     if (clearSelf && !layered && camera.Clear != Camera::ClearFlags::Nothing) {
@@ -542,7 +668,8 @@ void Renderer3D::ReleaseStillLayer() {
 }
 
 bool Renderer3D::CopyStillLayer(const Camera& camera, int x, int y, int w, int h,
-                                const std::vector<MeshRenderer*>& still, const View& view, const LightState& light) {
+                                const std::vector<MeshRenderer*>& still, const View& view, const LightState& light,
+                                const std::vector<std::array<int, 4>>* depthRects) {
     if (!PrepareStillLayer(w, h)) return false;
 
     // What the picture shows, compared word by word with the kept one.
@@ -599,7 +726,18 @@ bool Renderer3D::CopyStillLayer(const Camera& camera, int x, int y, int w, int h
     }
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, _layer.Fbo);
     gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
-    gl::BlitFramebuffer(0, 0, w, h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT | _layer.CopyMask, GL_NEAREST);
+    if (!depthRects) {
+        gl::BlitFramebuffer(0, 0, w, h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT | _layer.CopyMask, GL_NEAREST);
+    } else {
+        // Depth where something is drawn over the still meshes. The rest of
+        // the window's depth is left as it was: nothing drawn this frame
+        // reads it, and a clear queued before the copies would make the
+        // rasteriser finish it before they can be made.
+        gl::BlitFramebuffer(0, 0, w, h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        for (const auto& [rx, ry, rw, rh] : *depthRects)
+            gl::BlitFramebuffer(rx, ry, rx + rw, ry + rh, x + rx, y + ry, x + rx + rw, y + ry + rh, _layer.CopyMask,
+                                GL_NEAREST);
+    }
     gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (GLenum error = gl::GetError(); error != GL_NO_ERROR) {
         Log::Info("the still layer cannot be copied into the window (GL error {}); still meshes are drawn every frame",

@@ -13,13 +13,15 @@
 // On a software rasteriser a frame's cost is its shaded pixels, and the table
 // fills most of the window with meshes that never move. Opaque meshes marked
 // Still are drawn into a kept layer (colour and depth) that each frame copies
-// into the window in place of the camera's clear; the layer is drawn again
+// into the window in place of the camera's clear (the depth only where
+// something is drawn over it that frame); the layer is drawn again
 // only when what it shows changes (see StillLayer). Where the copy cannot be
 // made (the window's depth format has no match), everything is drawn as it
 // comes.
 
 #include "engine/math/Math.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -68,6 +70,10 @@ public:
     /// Off: still meshes are drawn every frame like the others (the frames
     /// must come out the same either way).
     bool KeepStillLayer = true;
+    /// On: the still layer's depth is copied only where something is drawn
+    /// over it this frame; off: over the whole view (the frames come out the
+    /// same either way).
+    bool CopyDepthWhereNeeded = true;
     /// Times the still layer has been drawn (tests and benchmarks read
     /// how often it is redrawn).
     std::uint64_t StillLayerDraws() const { return _layer.Draws; }
@@ -88,6 +94,8 @@ private:
         unsigned Vao = 0, Vbo = 0, Ibo = 0;
         int Count = 0;
         std::uint64_t Version = 0;
+        /// The box around the vertices.
+        Vec3 Lo{0}, Hi{0};
     };
     struct GpuTexture {
         std::weak_ptr<Texture> Source;
@@ -118,7 +126,8 @@ private:
     /// drawing the layer first when it is out of date; false when the layer
     /// cannot be used (the caller clears and draws them itself).
     bool CopyStillLayer(const Camera& camera, int x, int y, int w, int h, const std::vector<MeshRenderer*>& still,
-                        const View& view, const LightState& light);
+                        const View& view, const LightState& light,
+                        const std::vector<std::array<int, 4>>* depthRects);
     bool PrepareStillLayer(int w, int h);
     void ReleaseStillLayer();
     void DrawMesh(const MeshRenderer& r, const Mat4& viewProj);
@@ -147,6 +156,7 @@ private:
     StillLayer _layer;
     std::vector<std::uint32_t> _signature;
     std::vector<MeshRenderer*> _still;
+    std::vector<std::array<int, 4>> _depthRects;
 };
 
 } // namespace engine
