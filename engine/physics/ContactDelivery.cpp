@@ -183,7 +183,8 @@ namespace {
 /// Whether a type listens is learnt once per type (`silent` holds those
 /// that do not): the cast walks the type's bases by name, and every contact
 /// asks it of every component on both sides.
-template <class Fn> void ForListeners(Collider& self, std::vector<const std::type_info*>& silent, Fn&& fn) {
+template <class Fn>
+void ForListeners(Collider& self, std::vector<const std::type_info*>& silent, CollisionListener::Hook hook, Fn&& fn) {
     SceneObject& object = self.Owner();
     std::size_t n = object.ComponentCount();
     for (std::size_t i = 0; i < n && i < object.ComponentCount(); ++i) {
@@ -196,6 +197,7 @@ template <class Fn> void ForListeners(Collider& self, std::vector<const std::typ
             silent.push_back(type);
             continue;
         }
+        if (!listener->MayHear(hook)) continue;
         try {
             fn(*listener);
         } catch (const std::exception& e) {
@@ -233,14 +235,27 @@ void PhysicsWorld::Impl::Deliver(const std::vector<std::pair<int, PairRecord>>& 
             // A collider that went away (disabled, destroyed) meanwhile hears nothing.
             if (!self || !other || !self->_world) continue;
             if (rec.Trigger) {
-                ForListeners(*self, silentTypes, [&](CollisionListener& l) {
+                auto hook = kind == 0   ? CollisionListener::TRIGGER_ENTER
+                            : kind == 1 ? CollisionListener::TRIGGER_STAY
+                                        : CollisionListener::TRIGGER_EXIT;
+                ForListeners(*self, silentTypes, hook, [&](CollisionListener& l) {
                     if (kind == 0) l.OnTriggerEnter(*other);
                     else if (kind == 1) l.OnTriggerStay(*other);
                     else l.OnTriggerExit(*other);
                 });
             } else {
-                Collision c = SeenFrom(rec, side == 0);
-                ForListeners(*self, silentTypes, [&](CollisionListener& l) {
+                auto hook = kind == 0   ? CollisionListener::COLLISION_ENTER
+                            : kind == 1 ? CollisionListener::COLLISION_STAY
+                                        : CollisionListener::COLLISION_EXIT;
+                // Made for the first listener that hears it: most contacts
+                // (a ball on the floor) have none on one side or both.
+                Collision c;
+                bool made = false;
+                ForListeners(*self, silentTypes, hook, [&](CollisionListener& l) {
+                    if (!made) {
+                        c = SeenFrom(rec, side == 0);
+                        made = true;
+                    }
                     if (kind == 0) l.OnCollisionEnter(c);
                     else if (kind == 1) l.OnCollisionStay(c);
                     else l.OnCollisionExit(c);
