@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <typeinfo>
 
 namespace engine {
@@ -144,8 +145,10 @@ void PhysicsWorld::Impl::FinishStep() {
     events.reserve(current.size());
     for (const PairRecord& rec : current) events.emplace_back(previous.Contains(rec.Key) ? 1 : 0, rec);
 
-    next.assign(current.begin(), current.end());
-    for (const PairRecord& rec : pairs) {
+    // The step's records and the last step's are dropped below: what carries
+    // on is moved, not copied.
+    next.assign(std::make_move_iterator(current.begin()), std::make_move_iterator(current.end()));
+    for (PairRecord& rec : pairs) {
         if (currentIndex.Contains(rec.Key)) continue;
         if (!rec.RefA || !rec.RefB) continue;
         btCollisionObject* a = ObjectOf(rec.ActorA, rec.A);
@@ -155,14 +158,13 @@ void PhysicsWorld::Impl::FinishStep() {
         if (a && b && !a->isActive() && !b->isActive() && FiltersMeet(a, b)) {
             bool moved = rec.ActorA->Moved || rec.ActorB->Moved;
             if (!moved || PairTouching(rec)) {
-                next.push_back(rec);
+                next.push_back(std::move(rec));
                 continue;
             }
         }
-        PairRecord exit = rec;
+        auto& exit = events.emplace_back(2, std::move(rec)).second;
         exit.PointCount = 0;
         exit.RelativeVelocity = exit.Impulse = Vec3(0);
-        events.emplace_back(2, exit);
     }
     std::swap(pairs, next);
     current.clear();
