@@ -15,15 +15,12 @@ AnimationClip& AnimationClip::Add(std::string path, Property property, std::vect
                                         std::to_string(k.Time) + "; key times are finite and not negative");
     }
     std::stable_sort(keys.begin(), keys.end(), [](auto& a, auto& b) { return a.Time < b.Time; });
+    _lastKey = std::max(_lastKey, keys.back().Time);
     _tracks.push_back({std::move(path), property, std::move(keys)});
     return *this;
 }
 
-float AnimationClip::Length() const {
-    float last = 0;
-    for (auto& t : _tracks) last = std::max(last, t.Keys.back().Time);
-    return std::max(last, _length);
-}
+float AnimationClip::Length() const { return std::max(_lastKey, _length); }
 
 Vec4 AnimationClip::Sample(const Track& track, float time) {
     const auto& keys = track.Keys;

@@ -71,6 +71,9 @@ private:
     std::string _name;
     bool _loop;
     float _length = 0;
+    /// The latest key of any track, kept as tracks are added: the animator
+    /// asks for the length on every frame of every state.
+    float _lastKey = 0;
     std::vector<Track> _tracks;
 };
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <typeinfo>
 
 namespace engine {
@@ -144,8 +145,10 @@ void PhysicsWorld::Impl::FinishStep() {
     events.reserve(current.size());
     for (const PairRecord& rec : current) events.emplace_back(previous.Contains(rec.Key) ? 1 : 0, rec);
 
-    next.assign(current.begin(), current.end());
-    for (const PairRecord& rec : pairs) {
+    // The step's records and the last step's are dropped below: what carries
+    // on is moved, not copied.
+    next.assign(std::make_move_iterator(current.begin()), std::make_move_iterator(current.end()));
+    for (PairRecord& rec : pairs) {
         if (currentIndex.Contains(rec.Key)) continue;
         if (!rec.RefA || !rec.RefB) continue;
         btCollisionObject* a = ObjectOf(rec.ActorA, rec.A);
@@ -155,14 +158,13 @@ void PhysicsWorld::Impl::FinishStep() {
         if (a && b && !a->isActive() && !b->isActive() && FiltersMeet(a, b)) {
             bool moved = rec.ActorA->Moved || rec.ActorB->Moved;
             if (!moved || PairTouching(rec)) {
-                next.push_back(rec);
+                next.push_back(std::move(rec));
                 continue;
             }
         }
-        PairRecord exit = rec;
+        auto& exit = events.emplace_back(2, std::move(rec)).second;
         exit.PointCount = 0;
         exit.RelativeVelocity = exit.Impulse = Vec3(0);
-        events.emplace_back(2, exit);
     }
     std::swap(pairs, next);
     current.clear();
@@ -183,7 +185,8 @@ namespace {
 /// Whether a type listens is learnt once per type (`silent` holds those
 /// that do not): the cast walks the type's bases by name, and every contact
 /// asks it of every component on both sides.
-template <class Fn> void ForListeners(Collider& self, std::vector<const std::type_info*>& silent, Fn&& fn) {
+template <class Fn>
+void ForListeners(Collider& self, std::vector<const std::type_info*>& silent, CollisionListener::Hook hook, Fn&& fn) {
     SceneObject& object = self.Owner();
     std::size_t n = object.ComponentCount();
     for (std::size_t i = 0; i < n && i < object.ComponentCount(); ++i) {
@@ -196,6 +199,7 @@ template <class Fn> void ForListeners(Collider& self, std::vector<const std::typ
             silent.push_back(type);
             continue;
         }
+        if (!listener->MayHear(hook)) continue;
         try {
             fn(*listener);
         } catch (const std::exception& e) {
@@ -233,14 +237,27 @@ void PhysicsWorld::Impl::Deliver(const std::vector<std::pair<int, PairRecord>>& 
             // A collider that went away (disabled, destroyed) meanwhile hears nothing.
             if (!self || !other || !self->_world) continue;
             if (rec.Trigger) {
-                ForListeners(*self, silentTypes, [&](CollisionListener& l) {
+                auto hook = kind == 0   ? CollisionListener::TRIGGER_ENTER
+                            : kind == 1 ? CollisionListener::TRIGGER_STAY
+                                        : CollisionListener::TRIGGER_EXIT;
+                ForListeners(*self, silentTypes, hook, [&](CollisionListener& l) {
                     if (kind == 0) l.OnTriggerEnter(*other);
                     else if (kind == 1) l.OnTriggerStay(*other);
                     else l.OnTriggerExit(*other);
                 });
             } else {
-                Collision c = SeenFrom(rec, side == 0);
-                ForListeners(*self, silentTypes, [&](CollisionListener& l) {
+                auto hook = kind == 0   ? CollisionListener::COLLISION_ENTER
+                            : kind == 1 ? CollisionListener::COLLISION_STAY
+                                        : CollisionListener::COLLISION_EXIT;
+                // Made for the first listener that hears it: most contacts
+                // (a ball on the floor) have none on one side or both.
+                Collision c;
+                bool made = false;
+                ForListeners(*self, silentTypes, hook, [&](CollisionListener& l) {
+                    if (!made) {
+                        c = SeenFrom(rec, side == 0);
+                        made = true;
+                    }
                     if (kind == 0) l.OnCollisionEnter(c);
                     else if (kind == 1) l.OnCollisionStay(c);
                     else l.OnCollisionExit(c);

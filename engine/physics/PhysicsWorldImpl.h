@@ -30,6 +30,7 @@ namespace engine {
 
 class Engine;
 class SceneObject;
+class Transform;
 
 /// Share of a body's inner radius that the swept test moves along its path.
 /// Smaller than the shape, so a body sliding along a surface it touches is
@@ -197,6 +198,14 @@ struct PhysicsWorld::Impl {
         std::uint32_t Index;
     };
     std::vector<SweptBox> sweptBoxes;
+    /// The world pose of the parent last met by SyncPose in this Refresh.
+    struct ParentPose {
+        const Transform* Parent = nullptr;
+        Mat4 World{1.0f};
+        Quat Rotation{1, 0, 0, 0};
+        Vec3 Scale{1};
+    };
+    ParentPose parentPose;
 
     Actor& ActorFor(SceneObject& object) {
         auto it = byObject.find(&object);

@@ -158,10 +158,18 @@ void PhysicsWorld::Impl::SyncPose(Actor& actor) {
     // Every query brings the world up to date first, so this runs for every
     // object many times a frame: an object at the root (most of a table) is
     // read directly, as its world pose is its local one.
-    bool root = t.Parent() == nullptr;
-    Vec3 position = root ? t.LocalPosition : t.Position();
-    Quat rotation = root ? t.LocalRotation : t.Rotation();
-    Vec3 scale = root ? t.LocalScale : t.LossyScale();
+    // Others share a parent (a launcher's parts, a row of pins): its pose is
+    // worked out once per pass, and the child's from it as Transform does.
+    Transform* parent = t.Parent();
+    Vec3 position = t.LocalPosition;
+    Quat rotation = t.LocalRotation;
+    Vec3 scale = t.LocalScale;
+    if (parent) {
+        if (parentPose.Parent != parent) parentPose = {parent, parent->WorldMatrix(), parent->Rotation(), parent->LossyScale()};
+        position = Vec3(parentPose.World * Vec4(t.LocalPosition, 1));
+        rotation = parentPose.Rotation * t.LocalRotation;
+        scale = parentPose.Scale * t.LocalScale;
+    }
     if (scale != actor.SyncedScale) {
         Rebuild(actor);
         return;
@@ -193,6 +201,8 @@ void PhysicsWorld::Impl::SyncPose(Actor& actor) {
 }
 
 void PhysicsWorld::Impl::Refresh() {
+    // Poses move between passes, never during one.
+    parentPose.Parent = nullptr;
     if (allDirty) {
         for (auto& a : actors) a->Dirty = true;
         allDirty = false;

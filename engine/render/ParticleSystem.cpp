@@ -40,10 +40,18 @@ void ParticleSystem::Stop(bool clear) {
 }
 
 void ParticleSystem::Emit(int count) {
-    for (int i = 0; i < count && ParticleCount() < MaxParticles; ++i) EmitOne();
+    if (count <= 0 || ParticleCount() >= MaxParticles) return;
+    // One pose for the whole burst, found once: each lookup walks the parents.
+    Mat4 world(1.0f);
+    Quat rotation(1, 0, 0, 0);
+    if (SimulationSpace == Space::World) {
+        world = GetTransform().WorldMatrix();
+        rotation = glm::normalize(GetTransform().Rotation());
+    }
+    for (int i = 0; i < count && ParticleCount() < MaxParticles; ++i) EmitOne(world, rotation);
 }
 
-void ParticleSystem::EmitOne() {
+void ParticleSystem::EmitOne(const Mat4& world, Quat rotation) {
     Random& random = GetEngine().GetRandom();
     // A direction in the cone around +Y, even over the cap's area.
     float spread = glm::radians(std::clamp(SpreadAngle, 0.0f, 180.0f));
@@ -56,9 +64,8 @@ void ParticleSystem::EmitOne() {
     p.Position = dir * (ShapeRadius * random.Value());
     p.Velocity = dir * random.Range(StartSpeedMin, StartSpeedMax);
     if (SimulationSpace == Space::World) {
-        const Mat4 world = GetTransform().WorldMatrix();
         p.Position = Vec3(world * Vec4(p.Position, 1));
-        p.Velocity = glm::normalize(GetTransform().Rotation()) * p.Velocity;
+        p.Velocity = rotation * p.Velocity;
     }
     p.Lifetime = StartLifetime;
     p.StartSize = random.Range(StartSizeMin, StartSizeMax);
@@ -75,6 +82,8 @@ void ParticleSystem::Simulate(float dt) {
     if (!(dt > 0)) return;
 
     // Age and move what lives; the dead leave the pool by swapping with the last.
+    Vec3 g = Gravity;
+    if (SimulationSpace == Space::Local && !_particles.empty()) g = glm::inverse(GetTransform().Rotation()) * g;
     for (std::size_t i = 0; i < _particles.size();) {
         Particle& p = _particles[i];
         p.Age += dt;
@@ -83,8 +92,6 @@ void ParticleSystem::Simulate(float dt) {
             _particles.pop_back();
             continue;
         }
-        Vec3 g = Gravity;
-        if (SimulationSpace == Space::Local) g = glm::inverse(GetTransform().Rotation()) * g;
         p.Velocity += g * dt;
         p.Position += p.Velocity * dt;
         ++i;

@@ -112,7 +112,8 @@ protected:
     void OnUpdate() override;
 
 private:
-    void EmitOne();
+    /// `world` and `rotation`: the system's pose, for particles in world space.
+    void EmitOne(const Mat4& world, Quat rotation);
     void FireBursts(float from, float to, bool includeEnd);
 
     std::vector<Particle> _particles;

@@ -225,3 +225,44 @@ TEST_F(ContactEventsTest, ABallRollingOnTheFloorNeverLeavesIt) {
         Frames(1);
     }
 }
+
+namespace {
+
+/// Hears only the start of a contact; its Stay and Exit are the base's.
+class EnterCounter : public Component, public CollisionListener {
+public:
+    int Enters = 0;
+    Rigidbody* LastOtherBody = nullptr;
+    void OnCollisionEnter(const Collision& c) override {
+        ++Enters;
+        LastOtherBody = c.OtherBody;
+    }
+};
+
+} // namespace
+
+TEST_F(ContactEventsTest, AListenerWithOnlySomeHooksKeepsHearingThoseBesideAFullOne) {
+    // The base hooks of one listener are passed over once found: neither its
+    // own later contacts nor the other listener on the same object may be.
+    PhysicsMaterial dead;
+    auto& floor = Wall({0, -0.5f, 0}, {10, 1, 10}, dead);
+    floor.SetName("floor");
+    auto& ball = Ball({0, 1, 0}, 0.25f, dead);
+    ball.SetName("ball");
+    auto& counter = floor.AddComponent<EnterCounter>();
+    auto& floorJournal = floor.AddComponent<Journal>();
+
+    Frames(40);
+    Body(ball).SetPosition({0, 1, 0});
+    Frames(40);
+
+    EXPECT_EQ(counter.Enters, 2);
+    EXPECT_EQ(counter.LastOtherBody, &Body(ball));
+    auto folded = Folded(floorJournal.Events);
+    ASSERT_EQ(folded.size(), 5u) << ::testing::PrintToString(floorJournal.Events);
+    EXPECT_EQ(folded[0], "enter ball");
+    EXPECT_EQ(folded[1].rfind("stay ball x", 0), 0u);
+    EXPECT_EQ(folded[2], "exit ball");
+    EXPECT_EQ(folded[3], "enter ball");
+    EXPECT_EQ(folded[4].rfind("stay ball x", 0), 0u);
+}

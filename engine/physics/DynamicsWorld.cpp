@@ -1,0 +1,54 @@
+#include "engine/physics/DynamicsWorld.h"
+
+#include <cstring>
+
+namespace engine::bullet {
+
+namespace {
+
+template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+
+bool AtRest(const btRigidBody& body) {
+    const btVector3& v = body.getLinearVelocity();
+    const btVector3& w = body.getAngularVelocity();
+    return v.x() == 0 && v.y() == 0 && v.z() == 0 && w.x() == 0 && w.y() == 0 && w.z() == 0;
+}
+
+} // namespace
+
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
+            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+            return;
+        }
+    releasePredictiveContacts();
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
+}
+
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    _predictions.resize(static_cast<std::size_t>(m_nonStaticRigidBodies.size()));
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject()) continue;
+        // Zero (of either sign) scaled by a factor in [0, 1] is the same zero;
+        // our bodies never use Bullet's additional damping, which could snap
+        // a slow body to zero.
+        if (!AtRest(*body)) body->applyDamping(timeStep);
+        Prediction& p = _predictions[static_cast<std::size_t>(i)];
+        if (p.Body == body && p.Step == timeStep && SameBits(p.From, body->getWorldTransform()) &&
+            SameBits(p.Linear, body->getLinearVelocity()) && SameBits(p.Angular, body->getAngularVelocity())) {
+            body->setInterpolationWorldTransform(p.To);
+            continue;
+        }
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        p.Body = body;
+        p.Step = timeStep;
+        p.From = body->getWorldTransform();
+        p.Linear = body->getLinearVelocity();
+        p.Angular = body->getAngularVelocity();
+        p.To = body->getInterpolationWorldTransform();
+    }
+}
+
+} // namespace engine::bullet
