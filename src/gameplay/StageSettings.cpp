@@ -340,17 +340,19 @@ bool StageSettings::IsHeldByLauncher(const engine::SceneObject& ball) const {
 bool StageSettings::CheckAllBallIsFinish() {
     bool allFinished = true;
     bool anyOnLauncher = false;
-    if (_ballFlags.size() != BallBodies.size()) {
-        _ballFlags.clear();
-        for (auto& body : BallBodies)
-            _ballFlags.emplace_back(body ? body->Owner().GetComponent<BallCheckOnLauncher>() : nullptr);
-    }
+    _ballFlags.resize(BallBodies.size());
     for (std::size_t i = 0; i < BallBodies.size(); ++i) {
         auto& body = BallBodies[i];
         if (!body) continue;
+        // Looked up again when the entry names another ball (or its flag went).
+        auto& [flagOf, kept] = _ballFlags[i];
+        if (flagOf != body.Get() || !kept) {
+            flagOf = body.Get();
+            kept = engine::Ref<BallCheckOnLauncher>(body->Owner().GetComponent<BallCheckOnLauncher>());
+        }
         // The flag alone can be stale (a ball dropped by a launcher without
         // leaving its trigger); a ball is held only while a launcher holds it.
-        auto* flag = _ballFlags[i].Get();
+        auto* flag = kept.Get();
         bool onLauncher = flag && flag->OnLauncher && IsHeldByLauncher(body->Owner());
         if (glm::length(body->Velocity()) <= REST_SPEED && !onLauncher && !body->IsSleeping()) {
             body->SetVelocity({0, 0, 0});

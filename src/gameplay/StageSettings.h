@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -154,9 +155,9 @@ private:
     engine::RoutineHandle BallLaunch;
     engine::RoutineHandle WaitBall;
     std::vector<engine::Ref<BouncyBallsSettings>> _onlyBouncyBall;
-    /// Each ball's launcher flag, entry for entry of BallBodies: the rest
-    /// check reads them every frame.
-    std::vector<engine::Ref<BallCheckOnLauncher>> _ballFlags;
+    /// Each ball's launcher flag, entry for entry of BallBodies, with the
+    /// body it was looked up for: the rest check reads them every frame.
+    std::vector<std::pair<const engine::Rigidbody*, engine::Ref<BallCheckOnLauncher>>> _ballFlags;
     std::map<const engine::Rigidbody*, engine::Vec3> _layoutSpots;
     std::set<std::string> _warned;
 };
