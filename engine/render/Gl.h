@@ -60,6 +60,7 @@ bool IsEs();
     X(void, DepthFunc, (GLenum f), (f))                                                            \
     X(void, DepthMask, (GLboolean on), (on))                                                       \
     X(void, CullFace, (GLenum mode), (mode))                                                       \
+    X(void, FrontFace, (GLenum mode), (mode))                                                      \
     X(void, BlendFuncSeparate, (GLenum sc, GLenum dc, GLenum sa, GLenum da), (sc, dc, sa, da))     \
     X(void, DrawElements, (GLenum m, GLsizei c, GLenum t, const void* i), (m, c, t, i))            \
     X(void, BufferSubData, (GLenum t, GLintptr o, GLsizeiptr s, const void* d), (t, o, s, d))      \

@@ -35,6 +35,7 @@ std::shared_ptr<Mesh> Mesh::Sphere(int segments, int rings) {
             if (r != 0) m->Indices.insert(m->Indices.end(), {a, b, d});
             if (r != rings - 1) m->Indices.insert(m->Indices.end(), {d, b, c});
         }
+    m->Closed = true;
     return m;
 }
 
@@ -80,6 +81,7 @@ std::shared_ptr<Mesh> Mesh::Box() {
     AddFace(*m, {-h, 0, 0}, {0, 0, h}, {0, h, 0});
     AddFace(*m, {0, h, 0}, {h, 0, 0}, {0, 0, -h});
     AddFace(*m, {0, -h, 0}, {h, 0, 0}, {0, 0, h});
+    m->Closed = true;
     return m;
 }
 
@@ -100,6 +102,7 @@ std::shared_ptr<Mesh> Mesh::Cylinder(int segments) {
     }
     AddCap(*m, 0.5f, true, segments);
     AddCap(*m, -0.5f, false, segments);
+    m->Closed = true;
     return m;
 }
 

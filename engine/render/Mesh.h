@@ -23,6 +23,11 @@ public:
     /// Three per triangle, counter-clockwise seen from outside.
     std::vector<std::uint32_t> Indices;
 
+    /// A closed surface, wound counter-clockwise outside: its back faces
+    /// are always hidden behind its front ones, so an opaque one is drawn
+    /// without them. Sphere, Box and Cylinder are.
+    bool Closed = false;
+
     /// Call after editing Vertices or Indices so the next draw uploads them.
     void Changed() { ++_version; }
     std::uint64_t Version() const { return _version; }

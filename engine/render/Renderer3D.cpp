@@ -397,6 +397,23 @@ void Renderer3D::DrawMesh(const MeshRenderer& r, const Mat4& viewProj) {
     if (!g) return;
     Mat4 model = r.GetTransform().WorldMatrix();
     Mat4 normal = glm::transpose(glm::inverse(model));
+    // A software rasteriser pays for every back face it shades only to
+    // have the front ones cover it.
+    const bool cull = r.SharedMesh->Closed && !m.Transparent;
+    if (cull != _cull.On) {
+        if (cull) gl::Enable(GL_CULL_FACE);
+        else gl::Disable(GL_CULL_FACE);
+        _cull.On = cull;
+    }
+    if (cull) {
+        // A mirroring transform, or the still layer's upside-down view, turns
+        // the winding the other way on the screen.
+        bool clockwise = _cull.Flipped != (glm::determinant(glm::mat3(model)) < 0);
+        if (clockwise != _cull.Clockwise) {
+            gl::FrontFace(clockwise ? GL_CW : GL_CCW);
+            _cull.Clockwise = clockwise;
+        }
+    }
     gl::UniformMatrix4fv(_mu.Model, 1, GL_FALSE, glm::value_ptr(model));
     gl::UniformMatrix4fv(_mu.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
     gl::UniformMatrix4fv(_mu.ViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -599,6 +616,14 @@ void Renderer3D::DrawView(const Camera& camera, int x, int y, int w, int h, cons
     }
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_DEPTH_TEST);
+    ResetCulling();
+}
+
+void Renderer3D::ResetCulling() {
+    // What every other pass expects: both faces drawn, counter-clockwise in front.
+    gl::Disable(GL_CULL_FACE);
+    gl::FrontFace(GL_CCW);
+    _cull = {};
 }
 
 bool Renderer3D::PrepareStillLayer(int w, int h) {
@@ -636,10 +661,40 @@ bool Renderer3D::PrepareStillLayer(int w, int h) {
     gl::GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     gl::GenFramebuffers(1, &_layer.Fbo);
     gl::BindFramebuffer(GL_FRAMEBUFFER, _layer.Fbo);
-    gl::GenRenderbuffers(1, &_layer.Color);
-    gl::BindRenderbuffer(GL_RENDERBUFFER, _layer.Color);
-    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _layer.Color);
+    if (_layer.WindowBgra) {
+        // Desktop windows keep their pixels blue first (the X, Wayland and
+        // Windows 32-bit visuals). A blue-first colour can only be asked for
+        // through a texture's upload format: GL ES names it as the internal
+        // format, desktop GL takes it as a hint beside RGBA8.
+        while (gl::GetError() != GL_NO_ERROR) {
+        }
+        gl::GenTextures(1, &_layer.Color);
+        gl::BindTexture(GL_TEXTURE_2D, _layer.Color);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_BGRA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        if (gl::GetError() != GL_NO_ERROR)
+            gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        if (gl::GetError() == GL_NO_ERROR) {
+            gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _layer.Color, 0);
+            _layer.ColorTexture = gl::GetError() == GL_NO_ERROR &&
+                                  gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        }
+        if (!_layer.ColorTexture) {
+            gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+            gl::DeleteTextures(1, &_layer.Color);
+            _layer.Color = 0;
+            _layer.WindowBgra = false; // not asked again for this context
+            while (gl::GetError() != GL_NO_ERROR) {
+            }
+        }
+    }
+    if (!_layer.ColorTexture) {
+        gl::GenRenderbuffers(1, &_layer.Color);
+        gl::BindRenderbuffer(GL_RENDERBUFFER, _layer.Color);
+        gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _layer.Color);
+    }
     gl::GenRenderbuffers(1, &_layer.Depth);
     gl::BindRenderbuffer(GL_RENDERBUFFER, _layer.Depth);
     gl::RenderbufferStorage(GL_RENDERBUFFER, _layer.DepthFormat, w, h);
@@ -660,7 +715,9 @@ bool Renderer3D::PrepareStillLayer(int w, int h) {
 
 void Renderer3D::ReleaseStillLayer() {
     if (_layer.Fbo) gl::DeleteFramebuffers(1, &_layer.Fbo);
-    if (_layer.Color) gl::DeleteRenderbuffers(1, &_layer.Color);
+    if (_layer.Color && _layer.ColorTexture) gl::DeleteTextures(1, &_layer.Color);
+    else if (_layer.Color) gl::DeleteRenderbuffers(1, &_layer.Color);
+    _layer.ColorTexture = false;
     if (_layer.Depth) gl::DeleteRenderbuffers(1, &_layer.Depth);
     _layer.Fbo = _layer.Color = _layer.Depth = 0;
     _layer.Width = _layer.Height = 0;
@@ -715,7 +772,15 @@ bool Renderer3D::CopyStillLayer(const Camera& camera, int x, int y, int w, int h
         const Color& b = camera.Background;
         gl::ClearColor(b.r, b.g, b.b, b.a);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        for (MeshRenderer* r : still) DrawMesh(*r, view.ViewProj);
+        // Drawn upside down: an offscreen target keeps its first row at the
+        // bottom, the window (on common drivers) at the top, and a copy
+        // between the two orders is a shader pass on a software renderer
+        // where one in the same order is a plain memory copy. The copies
+        // below turn it the right way up again.
+        const Mat4 flipped = glm::scale(Mat4(1), Vec3(1, -1, 1)) * view.ViewProj;
+        _cull.Flipped = true;
+        for (MeshRenderer* r : still) DrawMesh(*r, flipped);
+        _cull.Flipped = false;
         gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
         gl::Viewport(x, y, w, h);
         _layer.Signature = sig;
@@ -726,17 +791,19 @@ bool Renderer3D::CopyStillLayer(const Camera& camera, int x, int y, int w, int h
     }
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, _layer.Fbo);
     gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
+    // The layer's row r is the view's row h - 1 - r: each copy reads its
+    // source rows the other way round.
     if (!depthRects) {
-        gl::BlitFramebuffer(0, 0, w, h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT | _layer.CopyMask, GL_NEAREST);
+        gl::BlitFramebuffer(0, h, w, 0, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT | _layer.CopyMask, GL_NEAREST);
     } else {
         // Depth where something is drawn over the still meshes. The rest of
         // the window's depth is left as it was: nothing drawn this frame
         // reads it, and a clear queued before the copies would make the
         // rasteriser finish it before they can be made.
-        gl::BlitFramebuffer(0, 0, w, h, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl::BlitFramebuffer(0, h, w, 0, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         for (const auto& [rx, ry, rw, rh] : *depthRects)
-            gl::BlitFramebuffer(rx, ry, rx + rw, ry + rh, x + rx, y + ry, x + rx + rw, y + ry + rh, _layer.CopyMask,
-                                GL_NEAREST);
+            gl::BlitFramebuffer(rx, h - ry, rx + rw, h - ry - rh, x + rx, y + ry, x + rx + rw, y + ry + rh,
+                                _layer.CopyMask, GL_NEAREST);
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (GLenum error = gl::GetError(); error != GL_NO_ERROR) {

@@ -110,12 +110,19 @@ private:
     };
     /// The kept picture of the still meshes of the window's camera.
     struct StillLayer {
+        /// The colour is a renderbuffer, or a texture when stored in the
+        /// window's pixel order (ColorTexture).
         unsigned Fbo = 0, Color = 0, Depth = 0;
+        bool ColorTexture = false;
         int Width = 0, Height = 0;
         /// Everything the picture depends on, word by word.
         std::vector<std::uint32_t> Signature;
         /// The window's depth (and stencil) format, matched by the layer.
         unsigned DepthFormat = 0, CopyMask = 0;
+        /// Whether to keep the colour blue first, as the window does: a
+        /// layer in the window's pixel order (and row order) copies into it
+        /// as plain memory on a software renderer. Off once refused.
+        bool WindowBgra = true;
         bool Checked = false, Usable = false;
         std::uint64_t Draws = 0;
     };
@@ -131,6 +138,7 @@ private:
     bool PrepareStillLayer(int w, int h);
     void ReleaseStillLayer();
     void DrawMesh(const MeshRenderer& r, const Mat4& viewProj);
+    void ResetCulling();
     void DrawSprites(const std::vector<float>& vertices, bool additive, const std::shared_ptr<Texture>& texture,
                      bool disc);
     GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
@@ -154,6 +162,10 @@ private:
     int _drawCalls = 0;
     int _framesSincePrune = 0;
     StillLayer _layer;
+    /// The face culling DrawMesh last set (the GL default between passes).
+    struct {
+        bool On = false, Clockwise = false, Flipped = false;
+    } _cull;
     std::vector<std::uint32_t> _signature;
     std::vector<MeshRenderer*> _still;
     std::vector<std::array<int, 4>> _depthRects;

@@ -98,6 +98,24 @@ TEST_F(Render3DTest, LitSphereOnAPlaneOverTheClearColour) {
     EXPECT_LT(At(W / 2, H / 2)[0], 40);
 }
 
+TEST_F(Render3DTest, AMirroredClosedMeshShowsItsOutsideAsTheUnmirroredOne) {
+    // Closed meshes are drawn without their back faces; a mirroring scale
+    // turns the winding round on the screen, which must not hide the front.
+    engine->RunFrame();
+    std::vector<std::uint8_t> plain = pixels;
+    for (Vec3 scale : {Vec3(-2, 2, 2), Vec3(2, -2, -2), Vec3(-2, -2, -2)}) {
+        sphere->GetTransform().LocalScale = scale;
+        engine->RunFrame();
+        for (auto [x, y] : {std::pair{W / 2, H / 2}, std::pair{W / 2 + 30, H / 2 - 20}, std::pair{W / 2 - 45, H / 2}}) {
+            const std::uint8_t* now = At(x, y);
+            const std::uint8_t* was = &plain[(static_cast<std::size_t>(y) * width + x) * 4];
+            EXPECT_NEAR(now[0], was[0], 2) << "scale " << scale.x << "," << scale.y << "," << scale.z << " at " << x;
+            EXPECT_NEAR(now[1], was[1], 2);
+            EXPECT_NEAR(now[2], was[2], 2);
+        }
+    }
+}
+
 TEST_F(Render3DTest, TransparentQuadBlendsOverWhatIsBehind) {
     auto& glass = engine->CreateObject("Glass");
     glass.GetTransform().LocalPosition = {0, 2, 0};
