@@ -182,23 +182,27 @@ void PhysicsWorld::Impl::FinishStep() {
 namespace {
 
 /// Calls `fn` on every listening, enabled component of the collider's object.
-/// Whether a type listens is learnt once per type (`silent` holds those
-/// that do not): the cast walks the type's bases by name, and every contact
-/// asks it of every component on both sides.
+/// What a type is to delivery is learnt once per type (`types`): the cast
+/// walks the type's bases by name, and every contact asks it of every
+/// component on both sides. A listener part sits at the same place in every
+/// object of one type, so its place is kept, not the cast's answer.
 template <class Fn>
-void ForListeners(Collider& self, std::vector<const std::type_info*>& silent, CollisionListener::Hook hook, Fn&& fn) {
+void ForListeners(Collider& self, std::vector<PhysicsWorld::Impl::ListenerType>& types, CollisionListener::Hook hook,
+                  Fn&& fn) {
     SceneObject& object = self.Owner();
     std::size_t n = object.ComponentCount();
     for (std::size_t i = 0; i < n && i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
         if (!c->IsActiveAndEnabled()) continue;
         const std::type_info* type = &typeid(*c);
-        if (std::find(silent.begin(), silent.end(), type) != silent.end()) continue;
-        auto* listener = dynamic_cast<CollisionListener*>(c);
-        if (!listener) {
-            silent.push_back(type);
-            continue;
+        auto known = std::find_if(types.begin(), types.end(), [&](const auto& t) { return t.Type == type; });
+        if (known == types.end()) {
+            auto* found = dynamic_cast<CollisionListener*>(c);
+            std::ptrdiff_t offset = found ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(c) : 0;
+            known = types.insert(types.end(), {type, found != nullptr, offset});
         }
+        if (!known->Listens) continue;
+        auto* listener = reinterpret_cast<CollisionListener*>(reinterpret_cast<char*>(c) + known->Offset);
         if (!listener->MayHear(hook)) continue;
         try {
             fn(*listener);
@@ -240,7 +244,7 @@ void PhysicsWorld::Impl::Deliver(const std::vector<std::pair<int, PairRecord>>& 
                 auto hook = kind == 0   ? CollisionListener::TRIGGER_ENTER
                             : kind == 1 ? CollisionListener::TRIGGER_STAY
                                         : CollisionListener::TRIGGER_EXIT;
-                ForListeners(*self, silentTypes, hook, [&](CollisionListener& l) {
+                ForListeners(*self, listenerTypes, hook, [&](CollisionListener& l) {
                     if (kind == 0) l.OnTriggerEnter(*other);
                     else if (kind == 1) l.OnTriggerStay(*other);
                     else l.OnTriggerExit(*other);
@@ -253,7 +257,7 @@ void PhysicsWorld::Impl::Deliver(const std::vector<std::pair<int, PairRecord>>& 
                 // (a ball on the floor) have none on one side or both.
                 Collision c;
                 bool made = false;
-                ForListeners(*self, silentTypes, hook, [&](CollisionListener& l) {
+                ForListeners(*self, listenerTypes, hook, [&](CollisionListener& l) {
                     if (!made) {
                         c = SeenFrom(rec, side == 0);
                         made = true;

@@ -19,6 +19,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
@@ -52,6 +53,10 @@ struct PhysicsWorld::Actor {
     bool BodyInWorld = false;
     /// Colliders making up the body's shape, in the shape's child order.
     std::vector<Collider*> Solids;
+    /// Solids[0] when it is the only one (a ball), kept beside the actor:
+    /// every contact point asks for it, and the list's own storage is one
+    /// more fetch from memory.
+    Collider* SoleSolid = nullptr;
     /// Colliders with their own collision object in the world (static ones, and
     /// trigger volumes, which follow the body when there is one).
     std::vector<Collider*> Standalone;
@@ -97,6 +102,7 @@ inline Collider* Resolve(const btCollisionObject* object, int childIndex) {
     if (!actor) return nullptr;
     int slot = object->getUserIndex();
     if (slot == BODY_INDEX) {
+        if (actor->SoleSolid) return actor->SoleSolid;
         if (actor->Solids.empty()) return nullptr;
         if (childIndex < 0 || childIndex >= static_cast<int>(actor->Solids.size())) childIndex = 0;
         return actor->Solids[childIndex];
@@ -186,8 +192,15 @@ struct PhysicsWorld::Impl {
     PairIndex previousIndex;
     std::vector<std::pair<int, PairRecord>> stepEvents;
     std::vector<PairRecord> nextPairs;
-    /// Component types found not to listen to contacts.
-    std::vector<const std::type_info*> silentTypes;
+    /// What each component type met so far is to contact delivery: whether
+    /// it listens, and where its listener part sits within it.
+    struct ListenerType {
+        const std::type_info* Type;
+        bool Listens;
+        /// From the component to its CollisionListener part (either way).
+        std::ptrdiff_t Offset;
+    };
+    std::vector<ListenerType> listenerTypes;
 
     std::vector<Actor*> bodies;
     std::vector<Actor*> swept;
@@ -255,6 +268,7 @@ struct PhysicsWorld::Impl {
         for (Collider* c : actor.Standalone) world.removeCollisionObject(c->_object.get());
         actor.Standalone.clear();
         actor.Solids.clear();
+        actor.SoleSolid = nullptr;
         actor.Core = 0;
     }
 
