@@ -26,6 +26,16 @@ constexpr float TOUCH_DISTANCE = 0.01f;
 
 } // namespace
 
+namespace {
+
+/// Whether every contact point of the object resolves to one collider,
+/// whatever child index it carries.
+bool SingleCollider(const btCollisionObject* object, const Actor* actor) {
+    return object->getUserIndex() != BODY_INDEX || actor->Solids.size() <= 1;
+}
+
+} // namespace
+
 void PhysicsWorld::Impl::CollectContacts(int substep) {
     auto velocityAt = [](const Actor* actor, const btCollisionObject* object, const btVector3& point) {
         if (!actor->BodyInWorld || object != actor->Rb()) return btVector3(0, 0, 0);
@@ -47,6 +57,13 @@ void PhysicsWorld::Impl::CollectContacts(int substep) {
         Actor* a0 = ActorOf(o0);
         Actor* a1 = ActorOf(o1);
         if (!a0 || !a1) continue;
+        // A pair recorded by an earlier internal step takes nothing more from
+        // its manifold; for objects whose every point names the same
+        // collider, the manifold's place remembers the record.
+        if (static_cast<std::size_t>(m) >= manifoldRecords.size()) manifoldRecords.resize(m + 1);
+        ManifoldRecord& seen = manifoldRecords[m];
+        if (seen.Body0 == o0 && seen.Body1 == o1 && current[seen.Record].Substep != substep) continue;
+        bool oneCollider = SingleCollider(o0, a0) && SingleCollider(o1, a1);
         bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
         for (int p = 0; p < points; ++p) {
             const btManifoldPoint& pt = manifold->getContactPoint(p);
@@ -71,6 +88,7 @@ void PhysicsWorld::Impl::CollectContacts(int substep) {
                 rec.Substep = substep;
                 current.push_back(std::move(rec));
             }
+            if (oneCollider) seen = {o0, o1, index};
             PairRecord& rec = current[index];
             // The first internal step of the contact tells how it began.
             if (rec.Substep != substep || rec.PointCount == Collision::MAX_POINTS) continue;

@@ -188,6 +188,15 @@ struct PhysicsWorld::Impl {
     /// Pairs found during the current step.
     std::vector<PairRecord> current;
     PairIndex currentIndex;
+    /// By a manifold's place in the dispatcher's list: the objects it was
+    /// last seen with in this fixed step and their record in `current`.
+    /// Emptied before each step.
+    struct ManifoldRecord {
+        const btCollisionObject* Body0 = nullptr;
+        const btCollisionObject* Body1 = nullptr;
+        std::size_t Record = 0;
+    };
+    std::vector<ManifoldRecord> manifoldRecords;
     /// FinishStep's own containers, kept for their room.
     PairIndex previousIndex;
     std::vector<std::pair<int, PairRecord>> stepEvents;
@@ -203,6 +212,8 @@ struct PhysicsWorld::Impl {
     std::vector<ListenerType> listenerTypes;
 
     std::vector<Actor*> bodies;
+    /// Bodies the swept test follows (dynamic, with a core), listed once per
+    /// fixed step.
     std::vector<Actor*> swept;
     /// The box a swept body's core covers over the internal step; Index is
     /// its place in `swept`.
@@ -211,6 +222,8 @@ struct PhysicsWorld::Impl {
         std::uint32_t Index;
     };
     std::vector<SweptBox> sweptBoxes;
+    /// The boxes' order after the last sort, as places in `swept`.
+    std::vector<std::uint32_t> sweptOrder;
     /// The world pose of the parent last met by SyncPose in this Refresh.
     struct ParentPose {
         const Transform* Parent = nullptr;

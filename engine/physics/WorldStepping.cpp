@@ -63,8 +63,13 @@ void PhysicsWorld::Step(double step) {
     double h = step / count;
 
     d.bodies.clear();
+    d.swept.clear();
     for (auto& a : d.actors)
-        if (a->BodyInWorld) d.bodies.push_back(a.get());
+        if (a->BodyInWorld) {
+            d.bodies.push_back(a.get());
+            if (a->Dynamic() && a->Core > 0) d.swept.push_back(a.get());
+        }
+    d.manifoldRecords.clear();
     for (int i = 0; i < count; ++i) d.Substep(h, i, count, _stats);
     for (Actor* a : d.bodies) {
         a->Body->_force = a->Body->_torque = Vec3(0);
