@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <typeinfo>
 
 namespace engine {
@@ -211,7 +212,8 @@ void ForListeners(Collider& self, std::vector<PhysicsWorld::Impl::ListenerType>&
     std::size_t n = object.ComponentCount();
     for (std::size_t i = 0; i < n && i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
-        if (!c->IsActiveAndEnabled()) continue;
+        // The type first: most components do not listen, and their enabled
+        // flag is one more read from memory.
         const std::type_info* type = &typeid(*c);
         auto known = std::find_if(types.begin(), types.end(), [&](const auto& t) { return t.Type == type; });
         if (known == types.end()) {
@@ -219,7 +221,7 @@ void ForListeners(Collider& self, std::vector<PhysicsWorld::Impl::ListenerType>&
             std::ptrdiff_t offset = found ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(c) : 0;
             known = types.insert(types.end(), {type, found != nullptr, offset});
         }
-        if (!known->Listens) continue;
+        if (!known->Listens || !c->IsActiveAndEnabled()) continue;
         auto* listener = reinterpret_cast<CollisionListener*>(reinterpret_cast<char*>(c) + known->Offset);
         if (!listener->MayHear(hook)) continue;
         try {
@@ -273,16 +275,12 @@ void PhysicsWorld::Impl::Deliver(const std::vector<std::pair<int, PairRecord>>& 
                                         : CollisionListener::COLLISION_EXIT;
                 // Made for the first listener that hears it: most contacts
                 // (a ball on the floor) have none on one side or both.
-                Collision c;
-                bool made = false;
+                std::optional<Collision> c;
                 ForListeners(*self, listenerTypes, hook, [&](CollisionListener& l) {
-                    if (!made) {
-                        c = SeenFrom(rec, side == 0);
-                        made = true;
-                    }
-                    if (kind == 0) l.OnCollisionEnter(c);
-                    else if (kind == 1) l.OnCollisionStay(c);
-                    else l.OnCollisionExit(c);
+                    if (!c) c.emplace(SeenFrom(rec, side == 0));
+                    if (kind == 0) l.OnCollisionEnter(*c);
+                    else if (kind == 1) l.OnCollisionStay(*c);
+                    else l.OnCollisionExit(*c);
                 });
             }
         }
