@@ -29,6 +29,10 @@ constexpr int MAX_SUBSTEPS = 256;
 /// colliders' materials (Bullet would multiply per-object values).
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                       const btCollisionObjectWrapper* w1, int, int index1) {
+    // A trigger's points never reach the solver (Bullet solves only pairs
+    // that both respond), so their friction and bounce are never read.
+    if (!w0->getCollisionObject()->hasContactResponse() || !w1->getCollisionObject()->hasContactResponse())
+        return false;
     Collider* c0 = Resolve(w0->getCollisionObject(), index0);
     Collider* c1 = Resolve(w1->getCollisionObject(), index1);
     if (!c0 || !c1) return false;
