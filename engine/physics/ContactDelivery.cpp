@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <typeinfo>
 
 namespace engine {
@@ -23,6 +24,16 @@ namespace {
 /// A pair of solid colliders counts as touching at this separation or closer
 /// when it is checked outside the simulation (a body at rest hovers at about 0).
 constexpr float TOUCH_DISTANCE = 0.01f;
+
+} // namespace
+
+namespace {
+
+/// Whether every contact point of the object resolves to one collider,
+/// whatever child index it carries.
+bool SingleCollider(const btCollisionObject* object, const Actor* actor) {
+    return object->getUserIndex() != BODY_INDEX || actor->Solids.size() <= 1;
+}
 
 } // namespace
 
@@ -47,6 +58,13 @@ void PhysicsWorld::Impl::CollectContacts(int substep) {
         Actor* a0 = ActorOf(o0);
         Actor* a1 = ActorOf(o1);
         if (!a0 || !a1) continue;
+        // A pair recorded by an earlier internal step takes nothing more from
+        // its manifold; for objects whose every point names the same
+        // collider, the manifold's place remembers the record.
+        if (static_cast<std::size_t>(m) >= manifoldRecords.size()) manifoldRecords.resize(m + 1);
+        ManifoldRecord& seen = manifoldRecords[m];
+        if (seen.Body0 == o0 && seen.Body1 == o1 && current[seen.Record].Substep != substep) continue;
+        bool oneCollider = SingleCollider(o0, a0) && SingleCollider(o1, a1);
         bool trigger = !o0->hasContactResponse() || !o1->hasContactResponse();
         for (int p = 0; p < points; ++p) {
             const btManifoldPoint& pt = manifold->getContactPoint(p);
@@ -71,6 +89,7 @@ void PhysicsWorld::Impl::CollectContacts(int substep) {
                 rec.Substep = substep;
                 current.push_back(std::move(rec));
             }
+            if (oneCollider) seen = {o0, o1, index};
             PairRecord& rec = current[index];
             // The first internal step of the contact tells how it began.
             if (rec.Substep != substep || rec.PointCount == Collision::MAX_POINTS) continue;
@@ -182,23 +201,28 @@ void PhysicsWorld::Impl::FinishStep() {
 namespace {
 
 /// Calls `fn` on every listening, enabled component of the collider's object.
-/// Whether a type listens is learnt once per type (`silent` holds those
-/// that do not): the cast walks the type's bases by name, and every contact
-/// asks it of every component on both sides.
+/// What a type is to delivery is learnt once per type (`types`): the cast
+/// walks the type's bases by name, and every contact asks it of every
+/// component on both sides. A listener part sits at the same place in every
+/// object of one type, so its place is kept, not the cast's answer.
 template <class Fn>
-void ForListeners(Collider& self, std::vector<const std::type_info*>& silent, CollisionListener::Hook hook, Fn&& fn) {
+void ForListeners(Collider& self, std::vector<PhysicsWorld::Impl::ListenerType>& types, CollisionListener::Hook hook,
+                  Fn&& fn) {
     SceneObject& object = self.Owner();
     std::size_t n = object.ComponentCount();
     for (std::size_t i = 0; i < n && i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
-        if (!c->IsActiveAndEnabled()) continue;
+        // The type first: most components do not listen, and their enabled
+        // flag is one more read from memory.
         const std::type_info* type = &typeid(*c);
-        if (std::find(silent.begin(), silent.end(), type) != silent.end()) continue;
-        auto* listener = dynamic_cast<CollisionListener*>(c);
-        if (!listener) {
-            silent.push_back(type);
-            continue;
+        auto known = std::find_if(types.begin(), types.end(), [&](const auto& t) { return t.Type == type; });
+        if (known == types.end()) {
+            auto* found = dynamic_cast<CollisionListener*>(c);
+            std::ptrdiff_t offset = found ? reinterpret_cast<char*>(found) - reinterpret_cast<char*>(c) : 0;
+            known = types.insert(types.end(), {type, found != nullptr, offset});
         }
+        if (!known->Listens || !c->IsActiveAndEnabled()) continue;
+        auto* listener = reinterpret_cast<CollisionListener*>(reinterpret_cast<char*>(c) + known->Offset);
         if (!listener->MayHear(hook)) continue;
         try {
             fn(*listener);
@@ -240,7 +264,7 @@ void PhysicsWorld::Impl::Deliver(const std::vector<std::pair<int, PairRecord>>& 
                 auto hook = kind == 0   ? CollisionListener::TRIGGER_ENTER
                             : kind == 1 ? CollisionListener::TRIGGER_STAY
                                         : CollisionListener::TRIGGER_EXIT;
-                ForListeners(*self, silentTypes, hook, [&](CollisionListener& l) {
+                ForListeners(*self, listenerTypes, hook, [&](CollisionListener& l) {
                     if (kind == 0) l.OnTriggerEnter(*other);
                     else if (kind == 1) l.OnTriggerStay(*other);
                     else l.OnTriggerExit(*other);
@@ -251,16 +275,12 @@ void PhysicsWorld::Impl::Deliver(const std::vector<std::pair<int, PairRecord>>& 
                                         : CollisionListener::COLLISION_EXIT;
                 // Made for the first listener that hears it: most contacts
                 // (a ball on the floor) have none on one side or both.
-                Collision c;
-                bool made = false;
-                ForListeners(*self, silentTypes, hook, [&](CollisionListener& l) {
-                    if (!made) {
-                        c = SeenFrom(rec, side == 0);
-                        made = true;
-                    }
-                    if (kind == 0) l.OnCollisionEnter(c);
-                    else if (kind == 1) l.OnCollisionStay(c);
-                    else l.OnCollisionExit(c);
+                std::optional<Collision> c;
+                ForListeners(*self, listenerTypes, hook, [&](CollisionListener& l) {
+                    if (!c) c.emplace(SeenFrom(rec, side == 0));
+                    if (kind == 0) l.OnCollisionEnter(*c);
+                    else if (kind == 1) l.OnCollisionStay(*c);
+                    else l.OnCollisionExit(*c);
                 });
             }
         }

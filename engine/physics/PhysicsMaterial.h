@@ -2,6 +2,8 @@
 // Surface properties of a collider: friction and bounce, and how two surfaces
 // that meet combine theirs.
 
+#include <algorithm>
+
 namespace engine {
 
 struct PhysicsMaterial {
@@ -27,5 +29,30 @@ struct PhysicsMaterial {
 
     bool operator==(const PhysicsMaterial&) const = default;
 };
+
+// Defined here, not in a source file of their own: every new contact point
+// asks for all three, and a call across files costs more than the rule.
+
+inline float PhysicsMaterial::CombineValues(float a, Combine modeA, float b, Combine modeB) {
+    switch (std::max(modeA, modeB)) {
+    case Combine::Minimum: return std::min(a, b);
+    case Combine::Multiply: return a * b;
+    case Combine::Maximum: return std::max(a, b);
+    case Combine::Average: break;
+    }
+    return (a + b) * 0.5f;
+}
+
+inline float PhysicsMaterial::CombinedDynamicFriction(const PhysicsMaterial& a, const PhysicsMaterial& b) {
+    return CombineValues(a.DynamicFriction, a.FrictionCombine, b.DynamicFriction, b.FrictionCombine);
+}
+
+inline float PhysicsMaterial::CombinedStaticFriction(const PhysicsMaterial& a, const PhysicsMaterial& b) {
+    return CombineValues(a.StaticFriction, a.FrictionCombine, b.StaticFriction, b.FrictionCombine);
+}
+
+inline float PhysicsMaterial::CombinedBounciness(const PhysicsMaterial& a, const PhysicsMaterial& b) {
+    return CombineValues(a.Bounciness, a.BounceCombine, b.Bounciness, b.BounceCombine);
+}
 
 } // namespace engine

@@ -18,6 +18,7 @@
 #include "engine/math/Math.h"
 #include "engine/physics/PhysicsQuery.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -87,6 +88,11 @@ public:
                     float maxDistance = INFINITE_DISTANCE, const QueryFilter& filter = {});
     /// Colliders that truly overlap the volume (touching is not overlapping).
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius, const QueryFilter& filter = {});
+    /// The first of `centres` where OverlapSphere(centre, radius, filter)
+    /// would find nothing, or centres.size() when every one is taken. The
+    /// world is brought up to date once for all of them, not once a centre:
+    /// a search for a free spot asks dozens in a row.
+    std::size_t FirstClearSphere(const std::vector<Vec3>& centres, float radius, const QueryFilter& filter = {});
     std::vector<Collider*> OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation = Quat(1, 0, 0, 0),
                                       const QueryFilter& filter = {});
 

@@ -19,6 +19,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
@@ -52,6 +53,10 @@ struct PhysicsWorld::Actor {
     bool BodyInWorld = false;
     /// Colliders making up the body's shape, in the shape's child order.
     std::vector<Collider*> Solids;
+    /// Solids[0] when it is the only one (a ball), kept beside the actor:
+    /// every contact point asks for it, and the list's own storage is one
+    /// more fetch from memory.
+    Collider* SoleSolid = nullptr;
     /// Colliders with their own collision object in the world (static ones, and
     /// trigger volumes, which follow the body when there is one).
     std::vector<Collider*> Standalone;
@@ -97,6 +102,7 @@ inline Collider* Resolve(const btCollisionObject* object, int childIndex) {
     if (!actor) return nullptr;
     int slot = object->getUserIndex();
     if (slot == BODY_INDEX) {
+        if (actor->SoleSolid) return actor->SoleSolid;
         if (actor->Solids.empty()) return nullptr;
         if (childIndex < 0 || childIndex >= static_cast<int>(actor->Solids.size())) childIndex = 0;
         return actor->Solids[childIndex];
@@ -182,14 +188,32 @@ struct PhysicsWorld::Impl {
     /// Pairs found during the current step.
     std::vector<PairRecord> current;
     PairIndex currentIndex;
+    /// By a manifold's place in the dispatcher's list: the objects it was
+    /// last seen with in this fixed step and their record in `current`.
+    /// Emptied before each step.
+    struct ManifoldRecord {
+        const btCollisionObject* Body0 = nullptr;
+        const btCollisionObject* Body1 = nullptr;
+        std::size_t Record = 0;
+    };
+    std::vector<ManifoldRecord> manifoldRecords;
     /// FinishStep's own containers, kept for their room.
     PairIndex previousIndex;
     std::vector<std::pair<int, PairRecord>> stepEvents;
     std::vector<PairRecord> nextPairs;
-    /// Component types found not to listen to contacts.
-    std::vector<const std::type_info*> silentTypes;
+    /// What each component type met so far is to contact delivery: whether
+    /// it listens, and where its listener part sits within it.
+    struct ListenerType {
+        const std::type_info* Type;
+        bool Listens;
+        /// From the component to its CollisionListener part (either way).
+        std::ptrdiff_t Offset;
+    };
+    std::vector<ListenerType> listenerTypes;
 
     std::vector<Actor*> bodies;
+    /// Bodies the swept test follows (dynamic, with a core), listed once per
+    /// fixed step.
     std::vector<Actor*> swept;
     /// The box a swept body's core covers over the internal step; Index is
     /// its place in `swept`.
@@ -198,6 +222,8 @@ struct PhysicsWorld::Impl {
         std::uint32_t Index;
     };
     std::vector<SweptBox> sweptBoxes;
+    /// The boxes' order after the last sort, as places in `swept`.
+    std::vector<std::uint32_t> sweptOrder;
     /// The world pose of the parent last met by SyncPose in this Refresh.
     struct ParentPose {
         const Transform* Parent = nullptr;
@@ -255,6 +281,7 @@ struct PhysicsWorld::Impl {
         for (Collider* c : actor.Standalone) world.removeCollisionObject(c->_object.get());
         actor.Standalone.clear();
         actor.Solids.clear();
+        actor.SoleSolid = nullptr;
         actor.Core = 0;
     }
 

@@ -75,16 +75,15 @@ float SphereTimeOfImpact(const btVector3& p, const btVector3& v, float radius) {
 } // namespace
 
 void PhysicsWorld::Impl::SweptTest(Stats& stats) {
-    swept.clear();
-    for (Actor* a : bodies) {
-        if (!a->Dynamic() || a->Core <= 0) continue;
+    // `swept` is listed once per fixed step (Step): which bodies are swept
+    // cannot change during one.
+    for (Actor* a : swept) {
         btRigidBody* rb = a->Rb();
         btVector3 from = a->PrevPose * a->CoreOffset;
         btVector3 to = rb->getWorldTransform() * a->CoreOffset;
         a->SweepFrom = from;
         a->SweepMove = to - from;
         a->Fraction = 1;
-        swept.push_back(a);
     }
 
     // Swept bodies against each other, by their relative motion: two balls
@@ -94,8 +93,14 @@ void PhysicsWorld::Impl::SweptTest(Stats& stats) {
     // the boxes are sorted along x and each is compared with those starting
     // before its end; the fractions are minima, so the order of the pairs
     // changes nothing.
+    // The boxes are laid out in the order the last internal step sorted them
+    // into: bodies move little in one, so the list is nearly sorted already.
+    if (sweptOrder.size() != swept.size()) {
+        sweptOrder.resize(swept.size());
+        for (std::size_t i = 0; i < swept.size(); ++i) sweptOrder[i] = static_cast<std::uint32_t>(i);
+    }
     sweptBoxes.clear();
-    for (std::size_t i = 0; i < swept.size(); ++i) {
+    for (std::uint32_t i : sweptOrder) {
         const Actor* a = swept[i];
         btVector3 to = a->SweepFrom + a->SweepMove;
         float grow = a->Core * (1 + BOX_SLACK) + BOX_SLACK;
@@ -106,11 +111,17 @@ void PhysicsWorld::Impl::SweptTest(Stats& stats) {
         box.High.setMax(to);
         box.Low -= btVector3(grow, grow, grow);
         box.High += btVector3(grow, grow, grow);
-        box.Index = static_cast<std::uint32_t>(i);
+        box.Index = i;
         sweptBoxes.push_back(box);
     }
-    std::sort(sweptBoxes.begin(), sweptBoxes.end(),
-              [](const SweptBox& l, const SweptBox& r) { return l.Low.x() < r.Low.x(); });
+    // Insertion sort: next to nothing to do on a nearly sorted list.
+    for (std::size_t i = 1; i < sweptBoxes.size(); ++i) {
+        SweptBox box = sweptBoxes[i];
+        std::size_t j = i;
+        for (; j > 0 && box.Low.x() < sweptBoxes[j - 1].Low.x(); --j) sweptBoxes[j] = sweptBoxes[j - 1];
+        sweptBoxes[j] = box;
+    }
+    for (std::size_t i = 0; i < sweptBoxes.size(); ++i) sweptOrder[i] = sweptBoxes[i].Index;
     for (std::size_t i = 0; i < sweptBoxes.size(); ++i) {
         const SweptBox& first = sweptBoxes[i];
         for (std::size_t j = i + 1; j < sweptBoxes.size() && sweptBoxes[j].Low.x() <= first.High.x(); ++j) {

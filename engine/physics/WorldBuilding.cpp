@@ -100,6 +100,7 @@ void PhysicsWorld::Impl::Rebuild(Actor& actor) {
 
     for (Collider* c : live)
         if (!c->_isTrigger) actor.Solids.push_back(c);
+    actor.SoleSolid = actor.Solids.size() == 1 ? actor.Solids[0] : nullptr;
     btRigidBody* rb = body->_body.get();
     btCollisionShape* shape = &emptyShape;
     btVector3 inertia(0, 0, 0);

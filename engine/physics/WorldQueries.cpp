@@ -90,6 +90,29 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     std::vector<const btCollisionObject*> Objects;
 };
 
+/// Whether anything OverlapCollector would list is there: the first one
+/// found ends the test.
+struct ClearCollector : btCollisionWorld::ContactResultCallback {
+    ClearCollector(const btCollisionObject* query, const QueryFilter& filter) : Query(query), Filter(filter) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return !Taken && QueryAccepts(static_cast<const btCollisionObject*>(proxy->m_clientObject), Filter);
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() >= 0) return 0;
+        bool firstIsQuery = w0->getCollisionObject() == Query;
+        const btCollisionObject* other = firstIsQuery ? w1->getCollisionObject() : w0->getCollisionObject();
+        if (Resolve(other, firstIsQuery ? index1 : index0)) Taken = true;
+        return 0;
+    }
+
+    const btCollisionObject* Query;
+    const QueryFilter& Filter;
+    bool Taken = false;
+};
+
 struct SphereCastCollector : btCollisionWorld::ClosestConvexResultCallback {
     SphereCastCollector(const QueryFilter& filter, const std::vector<const btCollisionObject*>& skip, const btVector3& from,
                         const btVector3& to)
@@ -193,6 +216,22 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, co
     OverlapCollector cb(&probe, filter);
     _impl->world.contactTest(&probe, cb);
     return cb.Found;
+}
+
+std::size_t PhysicsWorld::FirstClearSphere(const std::vector<Vec3>& centres, float radius, const QueryFilter& filter) {
+    // OverlapSphere finds nothing with such a radius, so the first is clear.
+    if (!(radius > 0)) return 0;
+    _impl->Refresh();
+    btSphereShape sphere(radius);
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        btCollisionObject probe;
+        probe.setCollisionShape(&sphere);
+        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centres[i])));
+        ClearCollector cb(&probe, filter);
+        _impl->world.contactTest(&probe, cb);
+        if (!cb.Taken) return i;
+    }
+    return centres.size();
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapBox(Vec3 center, Vec3 halfExtents, Quat rotation,

@@ -29,6 +29,10 @@ constexpr int MAX_SUBSTEPS = 256;
 /// colliders' materials (Bullet would multiply per-object values).
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                       const btCollisionObjectWrapper* w1, int, int index1) {
+    // A trigger's points never reach the solver (Bullet solves only pairs
+    // that both respond), so their friction and bounce are never read.
+    if (!w0->getCollisionObject()->hasContactResponse() || !w1->getCollisionObject()->hasContactResponse())
+        return false;
     Collider* c0 = Resolve(w0->getCollisionObject(), index0);
     Collider* c1 = Resolve(w1->getCollisionObject(), index1);
     if (!c0 || !c1) return false;
@@ -63,8 +67,13 @@ void PhysicsWorld::Step(double step) {
     double h = step / count;
 
     d.bodies.clear();
+    d.swept.clear();
     for (auto& a : d.actors)
-        if (a->BodyInWorld) d.bodies.push_back(a.get());
+        if (a->BodyInWorld) {
+            d.bodies.push_back(a.get());
+            if (a->Dynamic() && a->Core > 0) d.swept.push_back(a.get());
+        }
+    d.manifoldRecords.clear();
     for (int i = 0; i < count; ++i) d.Substep(h, i, count, _stats);
     for (Actor* a : d.bodies) {
         a->Body->_force = a->Body->_torque = Vec3(0);

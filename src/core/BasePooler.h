@@ -19,6 +19,7 @@
 #include "engine/core/Object.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -45,7 +46,7 @@ public:
     /// The handed-out copies: the pool's own list, not a copy, so it follows
     /// later takes and returns. An entry reads as empty when its copy was
     /// destroyed elsewhere (under a new parent that went).
-    const std::vector<engine::Ref<T>>& GetAllUsedObjects() const { return m_usedList; }
+    const std::deque<engine::Ref<T>>& GetAllUsedObjects() const { return m_usedList; }
 
     /// Copies ever made: m_size times the batches made.
     std::size_t PoolSize() const { return _created; }
@@ -58,19 +59,20 @@ private:
     void CreateObject(int number);
 
     std::vector<engine::Ref<T>> m_freeList;
-    std::vector<engine::Ref<T>> m_usedList;
+    /// In the order handed out. Copies mostly come back in that order (a
+    /// spark or a score label lives a fixed time), so the one given back is
+    /// near the front, and a deque lets it go without moving the rest.
+    std::deque<engine::Ref<T>> m_usedList;
     /// What each entry of m_usedList was handed out as, side by side with it:
     /// giving back searches these, where reading each reference would visit
     /// its copy's life record.
-    std::vector<T*> _usedTargets;
+    std::deque<T*> _usedTargets;
     std::size_t _created = 0;
 };
 
 template <class T> void BasePooler<T>::OnCreate() {
     std::size_t room = m_size > 0 ? static_cast<std::size_t>(m_size) : 0;
     m_freeList.reserve(room);
-    m_usedList.reserve(room);
-    _usedTargets.reserve(room);
     CreateObject(m_size);
 }
 

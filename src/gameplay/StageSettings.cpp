@@ -406,10 +406,8 @@ void StageSettings::KeepBallsOnTable() {
 }
 
 engine::Vec3 StageSettings::FreeSpotFor(engine::Rigidbody& body, engine::Vec3 outside) {
-    auto& world = engine::PhysicsWorld::Of(GetEngine());
     engine::QueryFilter filter;
     filter.Ignore = &body.Owner();
-    auto isFree = [&](engine::Vec3 at) { return world.OverlapSphere(at, FREE_SPOT_RADIUS, filter).empty(); };
 
     // A ball keeps clear of the bounds by a little more than its radius.
     const float margin = 1.5f;
@@ -419,15 +417,19 @@ engine::Vec3 StageSettings::FreeSpotFor(engine::Rigidbody& body, engine::Vec3 ou
         return engine::Vec3{std::clamp(x, -TableHalfWidth + margin, TableHalfWidth - margin), BALL_REST_Y,
                             std::clamp(z, TableNear + margin, TableFar - margin)};
     };
-    std::vector<engine::Vec3> candidates{clampInside(outside)};
-    if (auto it = _layoutSpots.find(&body); it != _layoutSpots.end()) candidates.push_back(clampInside(it->second));
-    for (auto& c : candidates)
-        if (isFree(c)) return c;
-    // Both taken: the first free point of a coarse walk over the table.
+    // The nearest point inside, then the ball's own spot in the layout, then
+    // the points of a coarse walk over the table: the first free one. They
+    // are asked all at once, so the world is brought up to date once per
+    // search, not once per point (a crowded table asks dozens).
+    std::vector<engine::Vec3>& spots = _freeSpotCandidates;
+    spots.clear();
+    spots.push_back(clampInside(outside));
+    if (auto it = _layoutSpots.find(&body); it != _layoutSpots.end()) spots.push_back(clampInside(it->second));
     for (float z = TableNear + margin; z <= TableFar - margin; z += 2.5f)
         for (float x = -TableHalfWidth + margin; x <= TableHalfWidth - margin; x += 2.5f)
-            if (isFree({x, BALL_REST_Y, z})) return {x, BALL_REST_Y, z};
-    return candidates.front();
+            spots.push_back({x, BALL_REST_Y, z});
+    std::size_t free = engine::PhysicsWorld::Of(GetEngine()).FirstClearSphere(spots, FREE_SPOT_RADIUS, filter);
+    return free < spots.size() ? spots[free] : spots.front();
 }
 
 // --- time ------------------------------------------------------------------------------

@@ -159,6 +159,8 @@ private:
     /// body it was looked up for: the rest check reads them every frame.
     std::vector<std::pair<const engine::Rigidbody*, engine::Ref<BallCheckOnLauncher>>> _ballFlags;
     std::map<const engine::Rigidbody*, engine::Vec3> _layoutSpots;
+    /// FreeSpotFor's points to try, kept for their room.
+    std::vector<engine::Vec3> _freeSpotCandidates;
     std::set<std::string> _warned;
 };
 

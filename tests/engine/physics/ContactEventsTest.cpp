@@ -266,3 +266,41 @@ TEST_F(ContactEventsTest, AListenerWithOnlySomeHooksKeepsHearingThoseBesideAFull
     EXPECT_EQ(folded[3], "enter ball");
     EXPECT_EQ(folded[4].rfind("stay ball x", 0), 0u);
 }
+
+namespace {
+
+/// The listener part first and the component second in its layout, with
+/// room between them: delivery keeps where a type's listener part sits from
+/// the component, and here it lies before it.
+class ListenerFirst : public CollisionListener, public Component {
+public:
+    double Padding[3] = {0, 0, 0};
+    int Enters = 0;
+    int Stays = 0;
+    void OnCollisionEnter(const Collision&) override { ++Enters; }
+    void OnCollisionStay(const Collision&) override { ++Stays; }
+};
+
+} // namespace
+
+TEST_F(ContactEventsTest, ListenersOfEveryLayoutHearTheirContactsEachTime) {
+    PhysicsMaterial dead;
+    auto& floor = Wall({0, -0.5f, 0}, {10, 1, 10}, dead);
+    auto& a = Ball({-2, 0.25f, 0}, 0.25f, dead);
+    auto& b = Ball({2, 0.25f, 0}, 0.25f, dead);
+    // Two objects of each type, so the place kept for a type serves more
+    // than the object it was learnt on.
+    auto& firstA = a.AddComponent<ListenerFirst>();
+    auto& firstB = b.AddComponent<ListenerFirst>();
+    auto& counterA = a.AddComponent<EnterCounter>();
+    auto& counterB = b.AddComponent<EnterCounter>();
+    Frames(10);
+    EXPECT_EQ(firstA.Enters, 1);
+    EXPECT_EQ(firstB.Enters, 1);
+    EXPECT_GT(firstA.Stays, 3);
+    EXPECT_EQ(firstA.Stays, firstB.Stays);
+    EXPECT_EQ(counterA.Enters, 1);
+    EXPECT_EQ(counterB.Enters, 1);
+    EXPECT_EQ(counterA.LastOtherBody, nullptr) << "the floor has no body";
+    (void)floor;
+}

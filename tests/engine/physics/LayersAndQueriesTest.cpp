@@ -163,4 +163,30 @@ TEST_F(QueriesTest, OverlapsReturnTrueOverlapsOnlyAndSeeObjectsMovedSinceTheStep
     EXPECT_TRUE(world->OverlapBox({6.2f, 0, 0}, {1, 0.2f, 1}, turned).empty()) << "the wall was moved away";
 }
 
+TEST_F(QueriesTest, FirstClearSphereAnswersAsOverlapSphereAskedInTurn) {
+    // Taken by the ball, the trigger (only when triggers count) and the wall;
+    // a touch is not an overlap; the last is clear.
+    std::vector<Vec3> centres{{3, 0, 0}, {5, 0, 0}, {7.5f, 0, 0}, {1.9f, 0, 0}, {0, 5, 0}};
+    QueryFilter triggers;
+    triggers.IncludeTriggers = true;
+    QueryFilter skipNear;
+    skipNear.Ignore = near;
+    QueryFilter onlyFar;
+    onlyFar.LayerMask = 1u << 4;
+    for (const QueryFilter* filter : {&triggers, &skipNear, &onlyFar}) {
+        std::size_t expected = centres.size();
+        for (std::size_t i = 0; i < centres.size() && expected == centres.size(); ++i)
+            if (world->OverlapSphere(centres[i], 0.5f, *filter).empty()) expected = i;
+        EXPECT_EQ(world->FirstClearSphere(centres, 0.5f, *filter), expected);
+        std::vector<Vec3> taken(centres.begin(), centres.begin() + 3);
+        if (filter == &triggers) EXPECT_EQ(world->FirstClearSphere(taken, 0.5f, *filter), 3u) << "none is clear";
+    }
+    EXPECT_EQ(world->FirstClearSphere(centres, 0.5f), 1u) << "the trigger does not take a spot by default";
+    EXPECT_EQ(world->FirstClearSphere(centres, 0.0f), 0u) << "a sphere of no size overlaps nothing";
+    EXPECT_EQ(world->FirstClearSphere({}, 0.5f), 0u);
+
+    near->GetTransform().LocalPosition = {0, 5, 0};
+    EXPECT_EQ(world->FirstClearSphere({{0, 5, 0}, {3, 0, 0}}, 0.5f), 1u) << "sees the ball where it was moved";
+}
+
 } // namespace
