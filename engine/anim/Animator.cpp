@@ -8,6 +8,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -16,6 +17,21 @@ namespace engine {
 void Animator::OnCreate() {
     _bornFrame = GetEngine().GetTime().FrameCount();
     AnimatorRunner::Of(GetEngine()).Register(*this);
+}
+
+Animator::~Animator() {
+    if (AnimatorRunner* runner = _runner.Get()) runner->Unregister(*this);
+}
+
+void Animator::OnEnable() {
+    if (AnimatorRunner* runner = _runner.Get()) runner->SetLive(*this, true);
+}
+
+// Disabled while still active and enabled happens when a hook of the same
+// object turns it back on meanwhile: it stays on the runner's live list, as
+// the runner goes by IsActiveAndEnabled in the end.
+void Animator::OnDisable() {
+    if (AnimatorRunner* runner = _runner.Get()) runner->SetLive(*this, IsActiveAndEnabled());
 }
 
 int Animator::Find(const std::string& name) const {
@@ -44,8 +60,10 @@ Animator& Animator::AddState(std::string name, std::shared_ptr<const AnimationCl
 Animator& Animator::AddTransition(Transition transition) {
     int from = transition.From.empty() ? -1 : Require(transition.From, "transition");
     int to = Require(transition.To, "transition");
+    bool triggered = std::any_of(transition.Conditions.begin(), transition.Conditions.end(),
+                                 [](const Condition& c) { return c.Type == Condition::Kind::Trigger; });
+    _transitionStates.push_back({from, to, transition.AfterEnd, triggered});
     _transitions.push_back(std::move(transition));
-    _transitionStates.emplace_back(from, to);
     return *this;
 }
 
@@ -102,8 +120,10 @@ bool Animator::Holds(const Transition& t) const {
 
 void Animator::TakeTransitions() {
     for (std::size_t i = 0; i < _transitions.size(); ++i) {
-        auto [from, to] = _transitionStates[i];
+        const TransitionKey& key = _transitionStates[i];
+        int from = key.From, to = key.To;
         if (from < 0 ? to == _current : from != _current) continue;
+        if ((key.AfterEnd && _ends == 0) || (key.Triggered && _triggers.empty())) continue;
         const Transition& t = _transitions[i];
         if (!Holds(t)) continue;
         for (auto& c : t.Conditions)

@@ -31,8 +31,12 @@ namespace engine {
 class Image;
 class Label;
 
+class AnimatorRunner;
+
 class Animator : public Component {
 public:
+    ~Animator() override;
+
     /// Game time stops at time scale 0; real time keeps going (popups must
     /// open and close while the game is paused).
     enum class UpdateMode { Game, Real };
@@ -100,8 +104,13 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    friend class AnimatorRunner;
+    static constexpr std::size_t UNREGISTERED = static_cast<std::size_t>(-1);
+
     struct Binding {
         Ref<SceneObject> Object;
         Ref<Image> Img;
@@ -126,8 +135,16 @@ private:
     std::vector<State> _states;
     std::vector<Transition> _transitions;
     /// Each transition's states by index (From -1: any), so that a frame's
-    /// look at the transitions compares no names.
-    std::vector<std::pair<int, int>> _transitionStates;
+    /// look at the transitions compares no names, and what rules it out
+    /// without a look at its conditions (most wait for a trigger that is
+    /// not set).
+    struct TransitionKey {
+        int From = -1;
+        int To = -1;
+        bool AfterEnd = false;
+        bool Triggered = false;
+    };
+    std::vector<TransitionKey> _transitionStates;
     std::set<std::string> _triggers;
     std::map<std::string, int> _integers;
     int _default = -1;
@@ -139,6 +156,9 @@ private:
     // Bumped on every state change, so an end callback that switches states
     // stops the rest of the frame's work for the old state.
     std::uint64_t _entries = 0;
+    /// The runner that advances it, and its place there.
+    Ref<AnimatorRunner> _runner;
+    std::size_t _runnerSlot = UNREGISTERED;
 };
 
 } // namespace engine
