@@ -135,6 +135,7 @@ void Animator::TakeTransitions() {
 
 void Animator::Bind() {
     _bindings.clear();
+    _held = false;
     const AnimationClip& clip = *_states[static_cast<std::size_t>(_current)].Clip;
     for (auto& track : clip.Tracks()) {
         Binding b;
@@ -160,27 +161,56 @@ void Animator::ApplyPose(double time) {
     const AnimationClip& clip = *_states[static_cast<std::size_t>(_current)].Clip;
     double length = clip.Length();
     double at = length <= 0 ? 0 : clip.Loop() ? std::fmod(time, length) : std::min(time, length);
+    // A clip that does not loop holds its last pose from its end on: worked
+    // out once, then applied again each frame as it was (over anything that
+    // moved the objects meanwhile), without sampling the keys.
+    bool holding = !clip.Loop() && at == length;
+    if (holding && _held && _heldAt == at) {
+        for (std::size_t i = 0; i < _bindings.size(); ++i) Apply(_bindings[i], _bindings[i].Held);
+        return;
+    }
     const auto& tracks = clip.Tracks();
     for (std::size_t i = 0; i < tracks.size(); ++i) {
-        SceneObject* o = _bindings[i].Object.Get();
-        if (!o) continue;
-        Vec4 v = AnimationClip::Sample(tracks[i], static_cast<float>(at));
-        Transform& tr = o->GetTransform();
-        switch (tracks[i].Prop) {
-        case AnimationClip::Property::LocalPosition: tr.LocalPosition = Vec3(v); break;
-        case AnimationClip::Property::LocalScale: tr.LocalScale = Vec3(v); break;
-        case AnimationClip::Property::LocalEuler: tr.LocalRotation = Quat(glm::radians(Vec3(v))); break;
-        case AnimationClip::Property::LocalRotation: tr.LocalRotation = glm::normalize(Quat(v.w, v.x, v.y, v.z)); break;
-        case AnimationClip::Property::Alpha:
-            if (Image* img = _bindings[i].Img.Get()) img->SetAlpha(v.x);
-            else if (Label* l = _bindings[i].Text.Get()) l->color.a = Clamp01(v.x);
-            break;
-        case AnimationClip::Property::Active: {
-            bool active = v.x >= 0.5f;
-            if (o->ActiveSelf() != active) o->SetActive(active);
-            break;
-        }
-        }
+        Binding& b = _bindings[i];
+        b.Held = Pose(tracks[i].Prop, AnimationClip::Sample(tracks[i], static_cast<float>(at)));
+        Apply(b, b.Held);
+    }
+    _held = holding;
+    _heldAt = at;
+}
+
+Animator::Value Animator::Pose(AnimationClip::Property prop, Vec4 v) {
+    Value out;
+    out.Prop = prop;
+    switch (prop) {
+    case AnimationClip::Property::LocalPosition:
+    case AnimationClip::Property::LocalScale: out.Vector = Vec3(v); break;
+    case AnimationClip::Property::LocalEuler: out.Rotation = Quat(glm::radians(Vec3(v))); break;
+    case AnimationClip::Property::LocalRotation: out.Rotation = glm::normalize(Quat(v.w, v.x, v.y, v.z)); break;
+    case AnimationClip::Property::Alpha:
+    case AnimationClip::Property::Active: out.Scalar = v.x; break;
+    }
+    return out;
+}
+
+void Animator::Apply(const Binding& b, const Value& v) {
+    SceneObject* o = b.Object.Get();
+    if (!o) return;
+    Transform& tr = o->GetTransform();
+    switch (v.Prop) {
+    case AnimationClip::Property::LocalPosition: tr.LocalPosition = v.Vector; break;
+    case AnimationClip::Property::LocalScale: tr.LocalScale = v.Vector; break;
+    case AnimationClip::Property::LocalEuler:
+    case AnimationClip::Property::LocalRotation: tr.LocalRotation = v.Rotation; break;
+    case AnimationClip::Property::Alpha:
+        if (Image* img = b.Img.Get()) img->SetAlpha(v.Scalar);
+        else if (Label* l = b.Text.Get()) l->color.a = Clamp01(v.Scalar);
+        break;
+    case AnimationClip::Property::Active: {
+        bool active = v.Scalar >= 0.5f;
+        if (o->ActiveSelf() != active) o->SetActive(active);
+        break;
+    }
     }
 }
 

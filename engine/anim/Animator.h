@@ -111,10 +111,19 @@ private:
     friend class AnimatorRunner;
     static constexpr std::size_t UNREGISTERED = static_cast<std::size_t>(-1);
 
+    /// What a track sets, as it is set.
+    struct Value {
+        AnimationClip::Property Prop = AnimationClip::Property::LocalPosition;
+        Vec3 Vector{0};
+        Quat Rotation{1, 0, 0, 0};
+        float Scalar = 0;
+    };
     struct Binding {
         Ref<SceneObject> Object;
         Ref<Image> Img;
         Ref<Label> Text;
+        /// The value last worked out for the track (see _held).
+        Value Held;
     };
     struct State {
         std::string Name;
@@ -130,6 +139,8 @@ private:
     void TakeTransitions();
     void Bind();
     void ApplyPose(double time);
+    static Value Pose(AnimationClip::Property prop, Vec4 sample);
+    static void Apply(const Binding& b, const Value& v);
     bool RunEnd();
 
     std::vector<State> _states;
@@ -152,6 +163,10 @@ private:
     double _time = 0;
     int _ends = 0;
     std::vector<Binding> _bindings;
+    /// The bindings' values are the current state's last pose (its clip
+    /// does not loop and has reached its end).
+    bool _held = false;
+    double _heldAt = 0;
     std::uint64_t _bornFrame = 0;
     // Bumped on every state change, so an end callback that switches states
     // stops the rest of the frame's work for the old state.
