@@ -145,7 +145,6 @@ void Animator::Bind() {
                          clip.Name(), track.Path);
         } else {
             b.Object = o;
-            b.OnOwner = o == &Owner();
             if (track.Prop == AnimationClip::Property::Alpha) {
                 b.Img = o->GetComponent<Image>();
                 if (!b.Img) b.Text = o->GetComponent<Label>();
@@ -195,7 +194,7 @@ Animator::Value Animator::Pose(AnimationClip::Property prop, Vec4 v) {
 }
 
 void Animator::Apply(const Binding& b, const Value& v) {
-    SceneObject* o = b.OnOwner ? &Owner() : b.Object.Get();
+    SceneObject* o = b.Object.Get();
     if (!o) return;
     Transform& tr = o->GetTransform();
     switch (v.Prop) {

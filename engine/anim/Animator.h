@@ -122,9 +122,6 @@ private:
         Ref<SceneObject> Object;
         Ref<Image> Img;
         Ref<Label> Text;
-        /// The track moves the animator's own object, which lives as long as
-        /// the animator: no need to ask the Ref each frame.
-        bool OnOwner = false;
         /// The value last worked out for the track (see _held).
         Value Held;
     };
@@ -143,7 +140,7 @@ private:
     void Bind();
     void ApplyPose(double time);
     static Value Pose(AnimationClip::Property prop, Vec4 sample);
-    void Apply(const Binding& b, const Value& v);
+    static void Apply(const Binding& b, const Value& v);
     bool RunEnd();
 
     std::vector<State> _states;

@@ -9,8 +9,6 @@
 #include "engine/services/GameServices.h"
 #include "engine/storage/SettingsStore.h"
 
-#include <algorithm>
-
 namespace tambrell {
 namespace {
 
@@ -48,12 +46,11 @@ int GachaPrize::Compensation(ItemTier tier) {
 }
 
 int GachaPrize::CountOwned(const UserData& user) {
-    // One walk over the record (a run counts on every frame), not a look-up
-    // per item: an entry counts when the game knows its item and it is bought.
-    static constexpr auto known = Enum::Values<ItemId>();
     int owned = 0;
-    for (const auto& [id, item] : user.ItemDictionary)
-        if (item.IsPurchased && std::binary_search(known.begin(), known.end(), id)) ++owned;
+    for (auto id : Enum::Values<ItemId>()) {
+        auto it = user.ItemDictionary.find(id);
+        if (it != user.ItemDictionary.end() && it->second.IsPurchased) ++owned;
+    }
     return owned;
 }
 
