@@ -8,6 +8,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -16,6 +17,21 @@ namespace engine {
 void Animator::OnCreate() {
     _bornFrame = GetEngine().GetTime().FrameCount();
     AnimatorRunner::Of(GetEngine()).Register(*this);
+}
+
+Animator::~Animator() {
+    if (AnimatorRunner* runner = _runner.Get()) runner->Unregister(*this);
+}
+
+void Animator::OnEnable() {
+    if (AnimatorRunner* runner = _runner.Get()) runner->SetLive(*this, true);
+}
+
+// Disabled while still active and enabled happens when a hook of the same
+// object turns it back on meanwhile: it stays on the runner's live list, as
+// the runner goes by IsActiveAndEnabled in the end.
+void Animator::OnDisable() {
+    if (AnimatorRunner* runner = _runner.Get()) runner->SetLive(*this, IsActiveAndEnabled());
 }
 
 int Animator::Find(const std::string& name) const {
@@ -44,8 +60,10 @@ Animator& Animator::AddState(std::string name, std::shared_ptr<const AnimationCl
 Animator& Animator::AddTransition(Transition transition) {
     int from = transition.From.empty() ? -1 : Require(transition.From, "transition");
     int to = Require(transition.To, "transition");
+    bool triggered = std::any_of(transition.Conditions.begin(), transition.Conditions.end(),
+                                 [](const Condition& c) { return c.Type == Condition::Kind::Trigger; });
+    _transitionStates.push_back({from, to, transition.AfterEnd, triggered});
     _transitions.push_back(std::move(transition));
-    _transitionStates.emplace_back(from, to);
     return *this;
 }
 
@@ -102,8 +120,10 @@ bool Animator::Holds(const Transition& t) const {
 
 void Animator::TakeTransitions() {
     for (std::size_t i = 0; i < _transitions.size(); ++i) {
-        auto [from, to] = _transitionStates[i];
+        const TransitionKey& key = _transitionStates[i];
+        int from = key.From, to = key.To;
         if (from < 0 ? to == _current : from != _current) continue;
+        if ((key.AfterEnd && _ends == 0) || (key.Triggered && _triggers.empty())) continue;
         const Transition& t = _transitions[i];
         if (!Holds(t)) continue;
         for (auto& c : t.Conditions)
@@ -115,6 +135,7 @@ void Animator::TakeTransitions() {
 
 void Animator::Bind() {
     _bindings.clear();
+    _held = false;
     const AnimationClip& clip = *_states[static_cast<std::size_t>(_current)].Clip;
     for (auto& track : clip.Tracks()) {
         Binding b;
@@ -140,27 +161,56 @@ void Animator::ApplyPose(double time) {
     const AnimationClip& clip = *_states[static_cast<std::size_t>(_current)].Clip;
     double length = clip.Length();
     double at = length <= 0 ? 0 : clip.Loop() ? std::fmod(time, length) : std::min(time, length);
+    // A clip that does not loop holds its last pose from its end on: worked
+    // out once, then applied again each frame as it was (over anything that
+    // moved the objects meanwhile), without sampling the keys.
+    bool holding = !clip.Loop() && at == length;
+    if (holding && _held && _heldAt == at) {
+        for (std::size_t i = 0; i < _bindings.size(); ++i) Apply(_bindings[i], _bindings[i].Held);
+        return;
+    }
     const auto& tracks = clip.Tracks();
     for (std::size_t i = 0; i < tracks.size(); ++i) {
-        SceneObject* o = _bindings[i].Object.Get();
-        if (!o) continue;
-        Vec4 v = AnimationClip::Sample(tracks[i], static_cast<float>(at));
-        Transform& tr = o->GetTransform();
-        switch (tracks[i].Prop) {
-        case AnimationClip::Property::LocalPosition: tr.LocalPosition = Vec3(v); break;
-        case AnimationClip::Property::LocalScale: tr.LocalScale = Vec3(v); break;
-        case AnimationClip::Property::LocalEuler: tr.LocalRotation = Quat(glm::radians(Vec3(v))); break;
-        case AnimationClip::Property::LocalRotation: tr.LocalRotation = glm::normalize(Quat(v.w, v.x, v.y, v.z)); break;
-        case AnimationClip::Property::Alpha:
-            if (Image* img = _bindings[i].Img.Get()) img->SetAlpha(v.x);
-            else if (Label* l = _bindings[i].Text.Get()) l->color.a = Clamp01(v.x);
-            break;
-        case AnimationClip::Property::Active: {
-            bool active = v.x >= 0.5f;
-            if (o->ActiveSelf() != active) o->SetActive(active);
-            break;
-        }
-        }
+        Binding& b = _bindings[i];
+        b.Held = Pose(tracks[i].Prop, AnimationClip::Sample(tracks[i], static_cast<float>(at)));
+        Apply(b, b.Held);
+    }
+    _held = holding;
+    _heldAt = at;
+}
+
+Animator::Value Animator::Pose(AnimationClip::Property prop, Vec4 v) {
+    Value out;
+    out.Prop = prop;
+    switch (prop) {
+    case AnimationClip::Property::LocalPosition:
+    case AnimationClip::Property::LocalScale: out.Vector = Vec3(v); break;
+    case AnimationClip::Property::LocalEuler: out.Rotation = Quat(glm::radians(Vec3(v))); break;
+    case AnimationClip::Property::LocalRotation: out.Rotation = glm::normalize(Quat(v.w, v.x, v.y, v.z)); break;
+    case AnimationClip::Property::Alpha:
+    case AnimationClip::Property::Active: out.Scalar = v.x; break;
+    }
+    return out;
+}
+
+void Animator::Apply(const Binding& b, const Value& v) {
+    SceneObject* o = b.Object.Get();
+    if (!o) return;
+    Transform& tr = o->GetTransform();
+    switch (v.Prop) {
+    case AnimationClip::Property::LocalPosition: tr.LocalPosition = v.Vector; break;
+    case AnimationClip::Property::LocalScale: tr.LocalScale = v.Vector; break;
+    case AnimationClip::Property::LocalEuler:
+    case AnimationClip::Property::LocalRotation: tr.LocalRotation = v.Rotation; break;
+    case AnimationClip::Property::Alpha:
+        if (Image* img = b.Img.Get()) img->SetAlpha(v.Scalar);
+        else if (Label* l = b.Text.Get()) l->color.a = Clamp01(v.Scalar);
+        break;
+    case AnimationClip::Property::Active: {
+        bool active = v.Scalar >= 0.5f;
+        if (o->ActiveSelf() != active) o->SetActive(active);
+        break;
+    }
     }
 }
 

@@ -31,8 +31,12 @@ namespace engine {
 class Image;
 class Label;
 
+class AnimatorRunner;
+
 class Animator : public Component {
 public:
+    ~Animator() override;
+
     /// Game time stops at time scale 0; real time keeps going (popups must
     /// open and close while the game is paused).
     enum class UpdateMode { Game, Real };
@@ -100,12 +104,26 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    friend class AnimatorRunner;
+    static constexpr std::size_t UNREGISTERED = static_cast<std::size_t>(-1);
+
+    /// What a track sets, as it is set.
+    struct Value {
+        AnimationClip::Property Prop = AnimationClip::Property::LocalPosition;
+        Vec3 Vector{0};
+        Quat Rotation{1, 0, 0, 0};
+        float Scalar = 0;
+    };
     struct Binding {
         Ref<SceneObject> Object;
         Ref<Image> Img;
         Ref<Label> Text;
+        /// The value last worked out for the track (see _held).
+        Value Held;
     };
     struct State {
         std::string Name;
@@ -121,13 +139,23 @@ private:
     void TakeTransitions();
     void Bind();
     void ApplyPose(double time);
+    static Value Pose(AnimationClip::Property prop, Vec4 sample);
+    static void Apply(const Binding& b, const Value& v);
     bool RunEnd();
 
     std::vector<State> _states;
     std::vector<Transition> _transitions;
     /// Each transition's states by index (From -1: any), so that a frame's
-    /// look at the transitions compares no names.
-    std::vector<std::pair<int, int>> _transitionStates;
+    /// look at the transitions compares no names, and what rules it out
+    /// without a look at its conditions (most wait for a trigger that is
+    /// not set).
+    struct TransitionKey {
+        int From = -1;
+        int To = -1;
+        bool AfterEnd = false;
+        bool Triggered = false;
+    };
+    std::vector<TransitionKey> _transitionStates;
     std::set<std::string> _triggers;
     std::map<std::string, int> _integers;
     int _default = -1;
@@ -135,10 +163,17 @@ private:
     double _time = 0;
     int _ends = 0;
     std::vector<Binding> _bindings;
+    /// The bindings' values are the current state's last pose (its clip
+    /// does not loop and has reached its end).
+    bool _held = false;
+    double _heldAt = 0;
     std::uint64_t _bornFrame = 0;
     // Bumped on every state change, so an end callback that switches states
     // stops the rest of the frame's work for the old state.
     std::uint64_t _entries = 0;
+    /// The runner that advances it, and its place there.
+    Ref<AnimatorRunner> _runner;
+    std::size_t _runnerSlot = UNREGISTERED;
 };
 
 } // namespace engine

@@ -38,7 +38,24 @@ AnimatorRunner::~AnimatorRunner() {
         runners.erase(it);
 }
 
-void AnimatorRunner::Register(Animator& animator) { _animators.emplace_back(&animator); }
+void AnimatorRunner::Register(Animator& animator) {
+    animator._runner = this;
+    animator._runnerSlot = _animators.size();
+    _animators.push_back({&animator, animator.IsActiveAndEnabled()});
+}
+
+void AnimatorRunner::Unregister(Animator& animator) {
+    std::size_t slot = animator._runnerSlot;
+    if (slot >= _animators.size() || _animators[slot].Who != &animator) return;
+    _animators[slot] = {};
+    animator._runnerSlot = Animator::UNREGISTERED;
+    ++_gaps;
+}
+
+void AnimatorRunner::SetLive(Animator& animator, bool live) {
+    std::size_t slot = animator._runnerSlot;
+    if (slot < _animators.size() && _animators[slot].Who == &animator) _animators[slot].Live = live;
+}
 
 void AnimatorRunner::Advance() {
     if (!_engine) return;
@@ -46,11 +63,23 @@ void AnimatorRunner::Advance() {
     // Animators made by an end callback join from the next pass.
     std::size_t n = _animators.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Animator* a = _animators[i].Get();
+        const Entry& e = _animators[i];
+        if (!e.Live) continue;
+        Animator* a = e.Who;
         if (!a || !a->IsActiveAndEnabled()) continue;
         a->Advance(time.DeltaTime(), time.UnscaledDeltaTime(), time.FrameCount());
     }
-    std::erase_if(_animators, [](auto& r) { return !r; });
+    // Squeezed once gaps are many (animators come and go with effects),
+    // keeping the order in which they were made.
+    if (_gaps == 0 || _gaps * 4 < _animators.size()) return;
+    std::size_t kept = 0;
+    for (auto& e : _animators) {
+        if (!e.Who) continue;
+        e.Who->_runnerSlot = kept;
+        _animators[kept++] = e;
+    }
+    _animators.resize(kept);
+    _gaps = 0;
 }
 
 } // namespace engine

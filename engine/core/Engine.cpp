@@ -8,8 +8,9 @@
 #include "engine/ui/ImageAsset.h"
 
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <chrono>
-#include <cstring>
 #include <thread>
 
 namespace engine {
@@ -189,7 +190,7 @@ void Engine::OnComponentAdded(Component& c) {
     for (int list = 0; list < Component::HOOK_LISTS; ++list) {
         c._hookSlots[list] = _hookLists[list].size();
         _hookLists[list].push_back(&c);
-        _hookLive[list].push_back(0);
+        if (c._hookSlots[list] % 64 == 0) _hookCallable[list].push_back(0);
     }
     if (_buildDepth > 0) _pendingCreate.emplace_back(&c);
     else RunCreate(c);
@@ -218,12 +219,27 @@ void Engine::QueueStart(Component& c) {
 
 bool Engine::StartsLater(const StartEntry& a, const StartEntry& b) { return a.Order > b.Order; }
 
-void Engine::NotifyEnabled(Component& c, bool enabled) {
-    c._enableNotified = enabled;
+namespace {
+
+void SetBit(std::vector<std::uint64_t>& words, std::size_t slot, bool on) {
+    std::uint64_t mask = std::uint64_t{1} << (slot % 64);
+    if (on) words[slot / 64] |= mask;
+    else words[slot / 64] &= ~mask;
+}
+
+} // namespace
+
+void Engine::RefreshCallable(Component& c) {
+    bool callable = c._enableNotified && c._started && !c._destroyed && c._enabled && c._owner->ActiveInHierarchy();
     for (int list = 0; list < Component::HOOK_LISTS; ++list) {
         std::size_t slot = c._hookSlots[list];
-        if (slot < _hookLive[list].size() && _hookLists[list][slot] == &c) _hookLive[list][slot] = enabled ? 1 : 0;
+        if (slot < _hookLists[list].size() && _hookLists[list][slot] == &c) SetBit(_hookCallable[list], slot, callable);
     }
+}
+
+void Engine::NotifyEnabled(Component& c, bool enabled) {
+    c._enableNotified = enabled;
+    RefreshCallable(c);
     // Created but not started: it may start now. (While its own creation
     // is under way it has no place in the order yet; the creation queues it.)
     if (enabled && c._createOrder != 0) QueueStart(c);
@@ -267,6 +283,7 @@ void Engine::DestroyComponentNow(Component& c) {
     if (c._enableNotified) NotifyEnabled(c, false);
     c.StopAllRoutines();
     c._destroyed = true;
+    RefreshCallable(c);
     if (c._created) {
         try {
             c.OnDestroy();
@@ -292,7 +309,7 @@ void Engine::Unlist(Component& c) {
     leave(_components, c._slot);
     for (int list = 0; list < Component::HOOK_LISTS; ++list) {
         std::size_t slot = c._hookSlots[list];
-        if (slot < _hookLive[list].size()) _hookLive[list][slot] = 0;
+        if (slot < _hookLists[list].size() && _hookLists[list][slot] == &c) SetBit(_hookCallable[list], slot, false);
         leave(_hookLists[list], c._hookSlots[list]);
     }
 }
@@ -348,17 +365,20 @@ void Engine::CompactComponents() {
     _components.resize(kept);
     for (int list = 0; list < Component::HOOK_LISTS; ++list) {
         auto& v = _hookLists[list];
-        auto& live = _hookLive[list];
+        auto& bits = _hookCallable[list];
         kept = 0;
         for (std::size_t i = 0; i < v.size(); ++i) {
             Component* c = v[i];
             if (!c) continue;
             c->_hookSlots[list] = kept;
-            live[kept] = live[i];
+            // kept <= i: the bit moves down onto a slot already read.
+            SetBit(bits, kept, (bits[i / 64] >> (i % 64)) & 1);
             v[kept++] = c;
         }
         v.resize(kept);
-        live.resize(kept);
+        bits.resize((kept + 63) / 64);
+        // Bits past the end stay clear for the slots to come.
+        if (kept % 64) bits.back() &= (std::uint64_t{1} << (kept % 64)) - 1;
     }
 }
 
@@ -431,6 +451,7 @@ void Engine::RunStarts() {
         // it is enabled again.
         if (!c || c->_started || c->_destroyed || !c->IsActiveAndEnabled() || c->IsPendingDestroy()) continue;
         c->_started = true;
+        RefreshCallable(*c);
         try {
             c->OnStart();
         } catch (const std::exception& e) {
@@ -447,41 +468,40 @@ std::size_t Engine::HookListLength(int list) const {
 
 namespace {
 
-/// The first live slot at or after `i` (or `n`): eight bytes at a time, as
-/// most of a list is inactive pooled components.
-std::size_t NextLive(const std::vector<std::uint8_t>& live, std::size_t i, std::size_t n) {
-    const std::uint8_t* p = live.data();
-    while (i + 8 <= n) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, sizeof word);
-        if (word) break;
-        i += 8;
+/// The first callable slot at or after `i` (or `n`), a word of 64 slots at
+/// a time, as most of a list is inactive pooled components.
+std::size_t NextCallable(const std::vector<std::uint64_t>& bits, std::size_t i, std::size_t n) {
+    while (i < n) {
+        std::uint64_t word = bits[i / 64] >> (i % 64);
+        if (word) return std::min(n, i + static_cast<std::size_t>(std::countr_zero(word)));
+        i = (i | 63) + 1;
     }
-    while (i < n && !p[i]) ++i;
-    return i;
+    return n;
 }
 
 } // namespace
 
 void Engine::RunHookList(int list, void (*fn)(Component&)) {
     auto& v = _hookLists[list];
-    auto& live = _hookLive[list];
+    auto& bits = _hookCallable[list];
     const auto bit = static_cast<std::uint8_t>(1u << list);
     // Index loop over the size at the start: hooks may add components (the
-    // list may grow and move), and those join from the next pass.
+    // list may grow and move), and those join from the next pass. A hook
+    // that enables or disables a component later in the list is seen, as
+    // the bits are read as the pass goes.
     std::size_t n = v.size();
-    for (std::size_t i = NextLive(live, 0, n); i < n; i = NextLive(live, i + 1, n)) {
+    for (std::size_t i = NextCallable(bits, 0, n); i < n; i = NextCallable(bits, i + 1, n)) {
         Component* c = v[i];
         // Objects waiting for destruction still take part in the frame that
         // asked for it; they go at its end.
-        if (!c || !c->_started || !c->IsActiveAndEnabled() || c->_destroyed) continue;
+        assert(c && c->_started && c->IsActiveAndEnabled() && !c->_destroyed);
         try {
             fn(*c);
         } catch (const std::exception& e) {
             Log::Error("a component on '{}' failed: {}", c->Owner().Path(), e.what());
         }
         if (c->_hooksMissing & bit) {
-            live[i] = 0;
+            SetBit(bits, i, false);
             v[i] = nullptr;
             c->_hookSlots[list] = Component::UNLISTED;
             ++_listGaps;
@@ -612,7 +632,7 @@ void Engine::Shutdown() {
     _pendingStart.clear();
     _components.clear();
     for (auto& list : _hookLists) list.clear();
-    for (auto& live : _hookLive) live.clear();
+    for (auto& bits : _hookCallable) bits.clear();
     _listGaps = 0;
     _persistent = std::make_unique<Scene>(*this, -1, "Persistent", true);
     _inFrame = false;

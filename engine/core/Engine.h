@@ -187,6 +187,9 @@ public:
     // --- internal: used by SceneObject and Component ---
     void OnComponentAdded(Component& c);
     void NotifyEnabled(Component& c, bool enabled);
+    /// Sets the component's bits in the hook lists from its state (see
+    /// _hookCallable); called wherever that state changes.
+    void RefreshCallable(Component& c);
     std::uint64_t NextObjectId() { return ++_nextObjectId; }
 
 private:
@@ -251,10 +254,13 @@ private:
     /// Components that may override each per-frame hook, in creation order;
     /// empty slots (nullptr) until the next compaction, like _components.
     std::vector<Component*> _hookLists[Component::HOOK_LISTS];
-    /// Beside each hook list: 1 where the component is enabled in an active
-    /// object (between its OnEnable and OnDisable). Most listed components
-    /// are pooled and inactive; a pass reads these bytes, not the components.
-    std::vector<std::uint8_t> _hookLive[Component::HOOK_LISTS];
+    /// Beside each hook list, a bit per slot: set where a pass calls the
+    /// component (started, enabled between its OnEnable and OnDisable, on
+    /// an active object, not destroyed), kept up to date as each of those
+    /// changes (RefreshCallable). Most listed components are pooled and
+    /// inactive; a pass reads these words, not the components and their
+    /// objects.
+    std::vector<std::uint64_t> _hookCallable[Component::HOOK_LISTS];
     /// Empty slots in all the lists together.
     std::size_t _listGaps = 0;
     /// Components that may start, by the order in which they were created

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <chrono>
+#include <optional>
 
 namespace engine {
 
@@ -32,6 +33,8 @@ std::size_t MainThreadQueue::Drain() {
     std::deque<Job> jobs;
     {
         std::lock_guard lock(_mutex);
+        // Most frames have nothing posted: no queue is made for them.
+        if (_jobs.empty()) return 0;
         jobs.swap(_jobs);
     }
     for (auto& j : jobs) {
@@ -45,11 +48,16 @@ std::size_t MainThreadQueue::Drain() {
 }
 
 bool MainThreadQueue::DrainAll(double timeoutSeconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    // The clock is read once there is something to wait for.
+    std::optional<std::chrono::steady_clock::time_point> waitUntil;
     while (true) {
         Drain();
         std::unique_lock lock(_mutex);
         if (_jobs.empty() && _outstanding == 0) return true;
+        if (!waitUntil)
+            waitUntil = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                std::chrono::duration<double>(timeoutSeconds));
+        auto deadline = *waitUntil;
         if (_jobs.empty()) {
             if (!_cv.wait_until(lock, deadline, [&] { return !_jobs.empty() || _outstanding == 0; })) return false;
         }

@@ -176,8 +176,12 @@ void SceneObject::PropagateActive(bool parentActive) {
             c->StopAllRoutines();
         }
     } else {
-        for (auto& c : _components)
+        for (auto& c : _components) {
             if (c->_created && c->_enabled && !c->_enableNotified && !c->_destroyed) _engine->NotifyEnabled(*c, true);
+            // Enabled while this object was off (its own enable hook turned
+            // it off during an earlier turn-on): the frame calls it again.
+            else if (c->_enableNotified) _engine->RefreshCallable(*c);
+        }
     }
     // The list may change in a hook; index loop over the current size.
     for (std::size_t i = 0; i < _children.size(); ++i) _children[i]->PropagateActive(now);
@@ -220,6 +224,7 @@ void Component::SetEnabled(bool enabled) {
     if (!_created || _destroyed) return;
     if (enabled && _owner->ActiveInHierarchy() && !_enableNotified) GetEngine().NotifyEnabled(*this, true);
     else if (!enabled && _enableNotified) GetEngine().NotifyEnabled(*this, false);
+    else GetEngine().RefreshCallable(*this);
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {

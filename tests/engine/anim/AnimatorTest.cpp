@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace engine;
 using P = AnimationClip::Property;
@@ -245,4 +249,105 @@ TEST_F(AnimatorTest, MissingTargetsAreReportedAndSkipped) {
     EXPECT_TRUE(log.Contains("which has no image or label")) << log.All();
     EXPECT_THROW(AnimationClip("Bad").Add("x", P::Alpha, {}), std::invalid_argument);
     EXPECT_THROW(AnimationClip("Bad").Add("x", P::Alpha, {{-1, 0.0f}}), std::invalid_argument);
+}
+
+// A clip that does not loop holds its last pose: the pose is put back every
+// frame over whatever moved the object meanwhile, and a new state takes over
+// from it.
+TEST_F(AnimatorTest, AHeldPoseIsPutBackEachFrameUntilTheStateChanges) {
+    auto& o = engine.CreateObject("o");
+    auto grow = std::make_shared<AnimationClip>("Grow");
+    grow->Add("", P::LocalScale, {{0, Vec3(1)}, {0.25f, Vec3(2)}})
+        .Add("", P::LocalEuler, {{0, Vec3(0)}, {0.25f, Vec3(0, 90, 0)}});
+    grow->SetLength(0.5f); // holds a while before its end
+    auto shrink = std::make_shared<AnimationClip>("Shrink");
+    shrink->Add("", P::LocalScale, {{0, Vec3(2)}, {0.25f, Vec3(0.5f)}});
+    auto& a = o.AddComponent<Animator>();
+    a.AddState("Grow", grow).AddState("Shrink", shrink);
+    a.AddTransition({"Grow", "Shrink", {C::Trigger("shrink")}, false});
+    auto& t = o.GetTransform();
+    Frames(12);
+    EXPECT_EQ(a.EndCount(), 1);
+    EXPECT_EQ(t.LocalScale, Vec3(2));
+    EXPECT_EQ(t.LocalRotation, Quat(glm::radians(Vec3(0, 90, 0))));
+    for (int i = 0; i < 2; ++i) {
+        t.LocalScale = Vec3(5);
+        t.LocalRotation = Quat(1, 0, 0, 0);
+        Frames(1);
+        EXPECT_EQ(t.LocalScale, Vec3(2));
+        EXPECT_EQ(t.LocalRotation, Quat(glm::radians(Vec3(0, 90, 0))));
+    }
+    a.SetTrigger("shrink");
+    Frames(1);
+    EXPECT_EQ(a.CurrentState(), "Shrink");
+    EXPECT_LT(t.LocalScale.x, 2.0f);
+    Frames(6);
+    EXPECT_EQ(t.LocalScale, Vec3(0.5f));
+    a.Play("Grow");
+    EXPECT_EQ(t.LocalScale, Vec3(1));
+}
+
+namespace {
+
+/// Turns its object back on from its disable hook, once: the components
+/// after it are then disabled on an object that is on.
+struct BackOnDisable : Component {
+    bool Armed = true;
+    void OnDisable() override {
+        if (std::exchange(Armed, false)) Owner().SetActive(true);
+    }
+};
+
+} // namespace
+
+// The runner passes over animators that are off without looking at them:
+// those that go off and come back, those destroyed (the runner's list is
+// squeezed), and one disabled on an object that is still on must all keep
+// the order in which they were made.
+TEST_F(AnimatorTest, AnimatorsThatGoOffAndComeBackKeepTheirOrder) {
+    constexpr int N = 40;
+    auto loop = std::make_shared<AnimationClip>("Loop", true);
+    loop->Add("", P::LocalPosition, {{0, Vec3(0)}, {0.25f, Vec3(1)}}); // four frames a loop
+    std::vector<int> ends;
+    std::vector<Animator*> all;
+    for (int i = 0; i < N; ++i) {
+        auto& o = engine.CreateObject("o" + std::to_string(i));
+        if (i == 8) o.AddComponent<BackOnDisable>();
+        auto& a = o.AddComponent<Animator>();
+        a.AddState("Loop", loop).OnClipEnd("Loop", [&ends, i] { ends.push_back(i); });
+        all.push_back(&a);
+    }
+    auto expect = [&](std::vector<int> want) {
+        ends.clear();
+        Frames(4);
+        EXPECT_EQ(ends, want);
+    };
+    Frames(1); // the first frame counts no time
+    std::vector<int> every;
+    for (int i = 0; i < N; ++i) every.push_back(i);
+    expect(every);
+
+    all[5]->Owner().SetActive(false);
+    all[6]->Owner().SetActive(false);
+    all[7]->SetEnabled(false);
+    all[8]->Owner().SetActive(false); // comes straight back on
+    EXPECT_TRUE(all[8]->IsActiveAndEnabled());
+    for (int i = 20; i < N; ++i) engine.Destroy(&all[i]->Owner());
+    double held = all[5]->StateTime();
+    std::vector<int> some;
+    for (int i = 0; i < 20; ++i)
+        if (i < 5 || i > 7) some.push_back(i);
+    expect(some);
+    EXPECT_EQ(all[5]->StateTime(), held);
+
+    // Back on, each at the time it had (so not in step with the rest).
+    all[5]->Owner().SetActive(true);
+    all[7]->SetEnabled(true);
+    ends.clear();
+    Frames(4);
+    std::sort(ends.begin(), ends.end());
+    std::vector<int> back;
+    for (int i = 0; i < 20; ++i)
+        if (i != 6) back.push_back(i);
+    EXPECT_EQ(ends, back);
 }

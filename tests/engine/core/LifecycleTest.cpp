@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace engine;
@@ -364,4 +366,98 @@ TEST_F(LifecycleTest, HooksAddedOrRemovedDuringAPassNeitherSkipNorRunTwice) {
         e.RunFrame();
         EXPECT_EQ(calls, (std::vector<std::string>{"2", "4"}));
     }
+}
+
+namespace {
+
+/// Turns its own object off from its enable hook, once, as a pooled effect
+/// that finds it has nothing to show does.
+struct OffOnEnable : Component {
+    bool Armed = false;
+    void OnEnable() override {
+        if (!std::exchange(Armed, false)) return;
+        Owner().SetActive(false);
+    }
+};
+
+} // namespace
+
+// A pass reads one bit per listed component, kept as each component's state
+// changes: it must call exactly the started, enabled components of active
+// objects, in creation order, across many words of bits, while hooks change
+// that state mid-pass and while destruction squeezes the lists.
+TEST_F(LifecycleTest, APassCallsExactlyTheStartedEnabledComponentsOfActiveObjects) {
+    constexpr int N = 150;
+    std::vector<UpdateOnly*> all;
+    for (int i = 0; i < N; ++i)
+        all.push_back(&engine.CreateObject("o" + std::to_string(i)).AddComponent<UpdateOnly>(std::to_string(i)));
+    auto expect = [&](const std::vector<int>& tags) {
+        std::vector<std::string> want;
+        for (int t : tags) want.push_back(std::to_string(t) + ".update");
+        g_journal.clear();
+        engine.RunFrame();
+        EXPECT_EQ(g_journal, want);
+    };
+    std::vector<int> every;
+    for (int i = 0; i < N; ++i) every.push_back(i);
+    expect(every);
+
+    // Off in each way a component can be: its object, a parent of it, itself.
+    all[3]->Owner().SetActive(false);
+    all[64]->SetEnabled(false);
+    auto& parent = engine.CreateObject("parent");
+    all[127]->Owner().SetParent(&parent);
+    parent.SetActive(false);
+    std::vector<int> on;
+    for (int i = 0; i < N; ++i)
+        if (i != 3 && i != 64 && i != 127) on.push_back(i);
+    expect(on);
+
+    // Mid-pass: one later in the list goes off, one comes back, and one made
+    // now waits for its start (the next frame).
+    bool once = true;
+    all[10]->Do = [&] {
+        if (!std::exchange(once, false)) return;
+        all[100]->SetEnabled(false);
+        all[64]->SetEnabled(true);
+        engine.CreateObject("new").AddComponent<UpdateOnly>("new");
+    };
+    std::vector<int> mid;
+    for (int i : on)
+        if (i != 100) mid.push_back(i);
+    mid.insert(std::find(mid.begin(), mid.end(), 65), 64);
+    expect(mid);
+
+    // Most of them destroyed: the lists are squeezed, the order stays.
+    for (int i = 0; i < N; ++i)
+        if (i % 4 != 0) engine.Destroy(&all[i]->Owner());
+    engine.RunFrame();
+    g_journal.clear();
+    engine.RunFrame();
+    std::vector<std::string> want;
+    for (int i = 0; i < N; i += 4)
+        if (i != 100) want.push_back(std::to_string(i) + ".update");
+    want.push_back("new.update");
+    EXPECT_EQ(g_journal, want);
+    EXPECT_EQ(engine.HookListLength(1), want.size() + 1); // 100 is listed, disabled
+}
+
+// An enable hook that turns its own object off: the components after it on
+// that object are enabled while it is off. They must not run then, and must
+// run again once the object is back on (they get no second enable).
+TEST_F(LifecycleTest, ComponentsEnabledWhileTheirObjectWentOffRunOnceItIsBack) {
+    auto& o = engine.CreateObject("o");
+    auto& off = o.AddComponent<OffOnEnable>();
+    o.AddComponent<UpdateOnly>("after");
+    engine.RunFrame();
+    o.SetActive(false);
+    off.Armed = true;
+    o.SetActive(true);
+    EXPECT_FALSE(o.ActiveInHierarchy());
+    g_journal.clear();
+    engine.RunFrame();
+    EXPECT_TRUE(g_journal.empty());
+    o.SetActive(true);
+    engine.RunFrame();
+    EXPECT_EQ(g_journal, (std::vector<std::string>{"after.update"}));
 }
