@@ -461,3 +461,30 @@ TEST_F(LifecycleTest, ComponentsEnabledWhileTheirObjectWentOffRunOnceItIsBack) {
     engine.RunFrame();
     EXPECT_EQ(g_journal, (std::vector<std::string>{"after.update"}));
 }
+
+TEST_F(LifecycleTest, ComponentsThatNeverStartedStartWhenTheirObjectComesBack) {
+    // Enabled again while the object was off, before their first start: they
+    // must start (and then update) once the object is on.
+    auto& o = engine.CreateObject("o");
+    o.SetActive(false);
+    auto& r = o.AddComponent<Recorder>("r");
+    r.SetEnabled(false);
+    r.SetEnabled(true);
+    engine.RunFrame();
+    o.SetActive(true);
+    engine.RunFrame();
+    EXPECT_EQ(r.Updates, 1);
+
+    // One whose enabling turns its own object off before anything started.
+    auto& p = engine.CreateObject("p");
+    engine.BeginBuild();
+    auto& off = p.AddComponent<OffOnEnable>();
+    off.Armed = true;
+    auto& q = p.AddComponent<Recorder>("q");
+    engine.EndBuild();
+    engine.RunFrame();
+    EXPECT_FALSE(p.ActiveInHierarchy());
+    p.SetActive(true);
+    engine.RunFrame();
+    EXPECT_EQ(q.Updates, 1) << "the component beside it started and updated";
+}
