@@ -48,6 +48,10 @@ void main() {
 }
 )";
 
+// One program per kind of material (LIT, TEXTURED, GLOSSY defined in
+// front): a software rasteriser runs every branch of a shader for every
+// pixel, so an unlit shade must not pay for the light, nor a plain colour
+// for a texture lookup, nor a matt surface for the highlight's power.
 const char* MESH_FRAGMENT = R"(
 in vec3 vNormal;
 in vec3 vWorld;
@@ -55,8 +59,6 @@ in vec2 vUv;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uGloss;
-uniform int uUnlit;
-uniform int uHasTexture;
 uniform sampler2D uTexture;
 uniform vec3 uLightDir;    // the way the light travels
 uniform vec3 uLightColor;
@@ -67,18 +69,22 @@ uniform vec3 uViewDir;     // the way the camera looks
 out vec4 fragColor;
 void main() {
     vec4 base = uColor;
-    if (uHasTexture == 1) base *= texture(uTexture, vUv);
+#if TEXTURED
+    base *= texture(uTexture, vUv);
+#endif
     vec3 c = base.rgb;
-    if (uUnlit == 0) {
-        vec3 n = normalize(vNormal);
-        vec3 l = -uLightDir;
-        float diffuse = max(dot(n, l), 0.0);
-        vec3 v = uOrtho == 1 ? -uViewDir : normalize(uEye - vWorld);
-        vec3 h = normalize(l + v);
-        float shine = 0.0;
-        if (uGloss > 0.0 && diffuse > 0.0) shine = pow(max(dot(n, h), 0.0), mix(8.0, 160.0, uGloss)) * uGloss;
-        c = base.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * shine;
-    }
+#if LIT
+    vec3 n = normalize(vNormal);
+    vec3 l = -uLightDir;
+    float diffuse = max(dot(n, l), 0.0);
+    float shine = 0.0;
+#if GLOSSY
+    vec3 v = uOrtho == 1 ? -uViewDir : normalize(uEye - vWorld);
+    vec3 h = normalize(l + v);
+    if (diffuse > 0.0) shine = pow(max(dot(n, h), 0.0), mix(8.0, 160.0, uGloss)) * uGloss;
+#endif
+    c = base.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * shine;
+#endif
     fragColor = vec4(c + uEmission, base.a);
 }
 )";
@@ -236,17 +242,16 @@ void Collect(SceneObject& o, std::vector<MeshRenderer*>& meshes, std::vector<Par
 } // namespace
 
 Renderer3D::Renderer3D() {
-    _meshProgram = gl::BuildProgram(MESH_VERTEX, MESH_FRAGMENT);
+    // The plain lit program is built now, so a context that cannot build
+    // shaders fails here rather than in the first frame.
+    MeshVariant(MeshVariantOf(true, false, false));
     try {
         _spriteProgram = gl::BuildProgram(SPRITE_VERTEX, SPRITE_FRAGMENT);
     } catch (...) {
-        gl::DeleteProgram(_meshProgram);
+        for (auto& v : _meshVariants)
+            if (v.Program) gl::DeleteProgram(v.Program);
         throw;
     }
-    auto mu = [&](const char* n) { return gl::GetUniformLocation(_meshProgram, n); };
-    _mu = {mu("uModel"), mu("uNormalMatrix"), mu("uViewProj"), mu("uColor"),     mu("uEmission"),
-           mu("uGloss"), mu("uUnlit"),        mu("uHasTexture"), mu("uTexture"), mu("uLightDir"),
-           mu("uLightColor"), mu("uAmbient"), mu("uEye"),      mu("uOrtho"),     mu("uViewDir")};
     auto su = [&](const char* n) { return gl::GetUniformLocation(_spriteProgram, n); };
     _su = {su("uViewProj"), su("uHasTexture"), su("uTexture"), su("uDisc")};
 
@@ -275,7 +280,45 @@ Renderer3D::~Renderer3D() {
     if (_spriteVbo) gl::DeleteBuffers(1, &_spriteVbo);
     if (_spriteVao) gl::DeleteVertexArrays(1, &_spriteVao);
     if (_spriteProgram) gl::DeleteProgram(_spriteProgram);
-    if (_meshProgram) gl::DeleteProgram(_meshProgram);
+    for (auto& v : _meshVariants)
+        if (v.Program) gl::DeleteProgram(v.Program);
+}
+
+int Renderer3D::MeshVariantOf(bool lit, bool textured, bool glossy) {
+    return (lit ? 1 : 0) | (textured ? 2 : 0) | (lit && glossy ? 4 : 0);
+}
+
+Renderer3D::MeshProgram& Renderer3D::MeshVariant(int index) {
+    MeshProgram& v = _meshVariants[static_cast<std::size_t>(index)];
+    if (v.Program) return v;
+    std::string defines = "#define LIT " + std::to_string(index & 1) + "\n#define TEXTURED " +
+                          std::to_string(index >> 1 & 1) + "\n#define GLOSSY " + std::to_string(index >> 2 & 1) + "\n";
+    v.Program = gl::BuildProgram(MESH_VERTEX, (defines + MESH_FRAGMENT).c_str());
+    auto mu = [&](const char* n) { return gl::GetUniformLocation(v.Program, n); };
+    v.U = {mu("uModel"), mu("uNormalMatrix"), mu("uViewProj"), mu("uColor"),     mu("uEmission"),
+           mu("uGloss"), mu("uTexture"),     mu("uLightDir"), mu("uLightColor"), mu("uAmbient"),
+           mu("uEye"),   mu("uOrtho"),       mu("uViewDir")};
+    v.ViewSerial = 0;
+    return v;
+}
+
+void Renderer3D::UseMeshVariant(int index) {
+    MeshProgram& v = MeshVariant(index);
+    if (_boundProgram != v.Program) {
+        gl::UseProgram(v.Program);
+        _boundProgram = v.Program;
+    }
+    if (v.ViewSerial == _viewSerial) return;
+    // The view's and the light's values, once per program and view.
+    const ViewUniforms& u = _viewUniforms;
+    gl::Uniform1i(v.U.Texture, 0);
+    gl::Uniform3f(v.U.LightDir, u.LightDir.x, u.LightDir.y, u.LightDir.z);
+    gl::Uniform3f(v.U.LightColor, u.LightColor.x, u.LightColor.y, u.LightColor.z);
+    gl::Uniform3f(v.U.Ambient, u.Ambient.x, u.Ambient.y, u.Ambient.z);
+    gl::Uniform3f(v.U.Eye, u.Eye.x, u.Eye.y, u.Eye.z);
+    gl::Uniform3f(v.U.ViewDir, u.ViewDir.x, u.ViewDir.y, u.ViewDir.z);
+    gl::Uniform1i(v.U.Ortho, u.Ortho ? 1 : 0);
+    v.ViewSerial = _viewSerial;
 }
 
 Renderer3D::LightState Renderer3D::FindLight(Engine& engine) {
@@ -414,16 +457,18 @@ void Renderer3D::DrawMesh(const MeshRenderer& r, const Mat4& viewProj) {
             _cull.Clockwise = clockwise;
         }
     }
-    gl::UniformMatrix4fv(_mu.Model, 1, GL_FALSE, glm::value_ptr(model));
-    gl::UniformMatrix4fv(_mu.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-    gl::UniformMatrix4fv(_mu.ViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl::Uniform4f(_mu.Color, m.BaseColor.r, m.BaseColor.g, m.BaseColor.b, m.BaseColor.a);
-    float e = m.EmissionStrength;
-    gl::Uniform3f(_mu.Emission, m.EmissionColor.r * e, m.EmissionColor.g * e, m.EmissionColor.b * e);
-    gl::Uniform1f(_mu.Gloss, Clamp01(m.Gloss));
-    gl::Uniform1i(_mu.Unlit, m.Unlit ? 1 : 0);
     unsigned tex = Upload(m.MainTexture);
-    gl::Uniform1i(_mu.HasTexture, tex ? 1 : 0);
+    const float gloss = Clamp01(m.Gloss);
+    const int index = MeshVariantOf(!m.Unlit, tex != 0, gloss > 0);
+    UseMeshVariant(index);
+    const auto& u = _meshVariants[static_cast<std::size_t>(index)].U;
+    gl::UniformMatrix4fv(u.Model, 1, GL_FALSE, glm::value_ptr(model));
+    gl::UniformMatrix4fv(u.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+    gl::UniformMatrix4fv(u.ViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::Uniform4f(u.Color, m.BaseColor.r, m.BaseColor.g, m.BaseColor.b, m.BaseColor.a);
+    float e = m.EmissionStrength;
+    gl::Uniform3f(u.Emission, m.EmissionColor.r * e, m.EmissionColor.g * e, m.EmissionColor.b * e);
+    gl::Uniform1f(u.Gloss, gloss);
     gl::BindVertexArray(g->Vao);
     gl::DrawElements(GL_TRIANGLES, g->Count, GL_UNSIGNED_INT, nullptr);
     ++_drawCalls;
@@ -461,15 +506,11 @@ void Renderer3D::DrawView(const Camera& camera, int x, int y, int w, int h, cons
               camera.Mode == Camera::Projection::Orthographic};
     auto depthOf = [&](Vec3 p) { return glm::dot(p - view.Eye, view.Forward); };
 
-    gl::UseProgram(_meshProgram);
-    gl::Uniform1i(_mu.Texture, 0);
     gl::ActiveTexture(GL_TEXTURE0);
-    gl::Uniform3f(_mu.LightDir, light.Direction.x, light.Direction.y, light.Direction.z);
-    gl::Uniform3f(_mu.LightColor, light.Color.x, light.Color.y, light.Color.z);
-    gl::Uniform3f(_mu.Ambient, light.Ambient.x, light.Ambient.y, light.Ambient.z);
-    gl::Uniform3f(_mu.Eye, view.Eye.x, view.Eye.y, view.Eye.z);
-    gl::Uniform3f(_mu.ViewDir, view.Forward.x, view.Forward.y, view.Forward.z);
-    gl::Uniform1i(_mu.Ortho, view.Ortho ? 1 : 0);
+    // The mesh programs take these when first used in this view.
+    _viewUniforms = {light.Direction, light.Color, light.Ambient, view.Eye, view.Forward, view.Ortho};
+    ++_viewSerial;
+    _boundProgram = 0;
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_TRUE);
@@ -563,23 +604,22 @@ void Renderer3D::DrawView(const Camera& camera, int x, int y, int w, int h, cons
     });
     gl::Enable(GL_BLEND);
     gl::DepthMask(GL_FALSE);
-    unsigned bound = _meshProgram;
-    auto use = [&](unsigned program) {
-        if (bound == program) return;
-        gl::UseProgram(program);
-        bound = program;
-        if (program == _spriteProgram) {
-            gl::UniformMatrix4fv(_su.ViewProj, 1, GL_FALSE, glm::value_ptr(view.ViewProj));
-            gl::Uniform1i(_su.Texture, 0);
-        }
+    bool spriteReady = false;
+    auto useSprites = [&] {
+        if (_boundProgram == _spriteProgram) return;
+        gl::UseProgram(_spriteProgram);
+        _boundProgram = _spriteProgram;
+        if (spriteReady) return;
+        gl::UniformMatrix4fv(_su.ViewProj, 1, GL_FALSE, glm::value_ptr(view.ViewProj));
+        gl::Uniform1i(_su.Texture, 0);
+        spriteReady = true;
     };
     for (const Item& it : transparent) {
         if (it.Mesh) {
-            use(_meshProgram);
             gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             DrawMesh(*it.Mesh, view.ViewProj);
         } else if (it.Particles) {
-            use(_spriteProgram);
+            useSprites();
             const ParticleSystem& ps = *it.Particles;
             _scratch.clear();
             for (const auto& p : ps.Particles()) {
@@ -591,7 +631,7 @@ void Renderer3D::DrawView(const Camera& camera, int x, int y, int w, int h, cons
             }
             DrawSprites(_scratch, ps.Blend == ParticleSystem::BlendMode::Additive, ps.ParticleTexture, true);
         } else {
-            use(_spriteProgram);
+            useSprites();
             const LineRenderer& l = *it.Line;
             _scratch.clear();
             std::size_t n = l.Points.size();

@@ -146,11 +146,30 @@ private:
     void Prune();
     static LightState FindLight(Engine& engine);
 
-    unsigned _meshProgram = 0, _spriteProgram = 0;
-    struct {
-        int Model, NormalMatrix, ViewProj, Color, Emission, Gloss, Unlit, HasTexture, Texture, LightDir, LightColor,
-            Ambient, Eye, Ortho, ViewDir;
-    } _mu{};
+    struct MeshProgram {
+        unsigned Program = 0;
+        struct {
+            int Model, NormalMatrix, ViewProj, Color, Emission, Gloss, Texture, LightDir, LightColor, Ambient, Eye,
+                Ortho, ViewDir;
+        } U{};
+        /// The view whose values it holds (see _viewSerial).
+        std::uint64_t ViewSerial = 0;
+    };
+    /// The values every mesh program takes once per view.
+    struct ViewUniforms {
+        Vec3 LightDir{0}, LightColor{0}, Ambient{0}, Eye{0}, ViewDir{0};
+        bool Ortho = false;
+    };
+    static int MeshVariantOf(bool lit, bool textured, bool glossy);
+    MeshProgram& MeshVariant(int index);
+    /// Binds the variant, giving it the current view's values if it lacks them.
+    void UseMeshVariant(int index);
+
+    std::array<MeshProgram, 8> _meshVariants{};
+    ViewUniforms _viewUniforms;
+    std::uint64_t _viewSerial = 0;
+    unsigned _boundProgram = 0;
+    unsigned _spriteProgram = 0;
     struct {
         int ViewProj, HasTexture, Texture, Disc;
     } _su{};

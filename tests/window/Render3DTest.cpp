@@ -116,6 +116,48 @@ TEST_F(Render3DTest, AMirroredClosedMeshShowsItsOutsideAsTheUnmirroredOne) {
     }
 }
 
+TEST_F(Render3DTest, EachKindOfMaterialShowsWhatItAsksFor) {
+    // Unlit, textured and glossy materials are drawn by programs of their
+    // own; each must still show its light, texture and highlight.
+    auto green = std::make_shared<Texture>(1, 1);
+    green->SetPixels(1, 1, {0, 255, 0, 255});
+    struct Case {
+        const char* Name;
+        bool Unlit, Textured;
+        float Gloss;
+        int CentreG;     // green at the centre: < 0 at most, > 0 at least
+        bool RimDarker;  // the rim, turned from the light, darker than the centre
+    };
+    const Case cases[] = {
+        {"matt", false, false, 0, -40, true},
+        {"glossy", false, false, 1, 150, true},
+        {"unlit", true, false, 0, -10, false},
+        {"unlit textured", true, true, 0, -10, false},
+    };
+    for (const Case& c : cases) {
+        // White under a green texture shows green; red shows nothing of it.
+        auto m = std::make_shared<Material>(c.Name, c.Textured ? Color{1, 1, 1} : Color{1, 0, 0});
+        m->Unlit = c.Unlit;
+        m->Gloss = c.Gloss;
+        if (c.Textured) m->MainTexture = green;
+        sphere->GetComponent<MeshRenderer>()->SharedMaterial = m;
+        engine->RunFrame();
+        const std::uint8_t* centre = At(W / 2, H / 2);
+        const std::uint8_t* rim = At(W / 2 + 47, H / 2);
+        if (c.Textured) {
+            EXPECT_GT(centre[1], 240) << c.Name;
+            EXPECT_LT(centre[0], 15) << c.Name;
+        } else {
+            EXPECT_GT(centre[0], 200) << c.Name;
+            if (c.CentreG < 0) EXPECT_LT(centre[1], -c.CentreG) << c.Name;
+            else EXPECT_GT(centre[1], c.CentreG) << c.Name << ": the highlight";
+        }
+        int lead = c.Textured ? 1 : 0;
+        if (c.RimDarker) EXPECT_LT(rim[lead] + 40, centre[lead]) << c.Name;
+        else EXPECT_NEAR(rim[lead], centre[lead], 2) << c.Name << ": no light on an unlit surface";
+    }
+}
+
 TEST_F(Render3DTest, TransparentQuadBlendsOverWhatIsBehind) {
     auto& glass = engine->CreateObject("Glass");
     glass.GetTransform().LocalPosition = {0, 2, 0};
