@@ -495,6 +495,10 @@ void Engine::RunHookList(int list, void (*fn)(Component&)) {
         // Objects waiting for destruction still take part in the frame that
         // asked for it; they go at its end.
         assert(c && c->_started && c->IsActiveAndEnabled() && !c->_destroyed);
+        // What the component itself holds is read anyway to call it; a bit
+        // gone stale there must not call one that never started or has gone.
+        if (!c || !c->_started || !c->_enabled || c->_destroyed) [[unlikely]]
+            continue;
         try {
             fn(*c);
         } catch (const std::exception& e) {
