@@ -136,27 +136,20 @@ AttemptResult BootedGame::Play(const AttemptPlan& plan) {
 }
 
 bool BootedGame::RunCopy(const AttemptPlan& plan, std::string& text, int& status) {
-    int fds[2];
-    if (pipe(fds) != 0) throw AttemptError(std::string("cannot make a pipe for the attempt: ") + std::strerror(errno));
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        throw AttemptError(std::string("cannot start the attempt's process: ") + std::strerror(errno));
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        bool sent = WriteAll(fds[1], PlayHere(plan) + "\n");
+    Answering copy = StartAnswering([&](int fd) {
+        bool sent = WriteAll(fd, PlayHere(plan) + "\n");
         // The copy ends here, without tearing the game down: nothing of it
         // is kept, and the booted original lives on in the worker.
         _exit(sent ? 0 : 3);
-    }
-    close(fds[1]);
-    bool answered = ReadAllWithin(fds[0], ANSWER_LIMIT_SECONDS, text);
-    close(fds[0]);
-    if (!answered) kill(pid, SIGKILL);
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    });
+    if (copy.Failed == Answering::Failure::Pipe)
+        throw AttemptError(std::string("cannot make a pipe for the attempt: ") + std::strerror(errno));
+    if (copy.Failed == Answering::Failure::Fork)
+        throw AttemptError(std::string("cannot start the attempt's process: ") + std::strerror(errno));
+    bool answered = ReadAllWithin(copy.Fd, ANSWER_LIMIT_SECONDS, text);
+    close(copy.Fd);
+    if (!answered) kill(copy.Pid, SIGKILL);
+    status = WaitFor(copy.Pid);
     return answered;
 }
 
@@ -174,24 +167,16 @@ std::size_t BootedGame::PlayFromStage(const std::vector<const AttemptPlan*>& pla
     // killed.
     RestoreFolder();
     TemporaryFolder keep;
-    int fds[2];
-    if (pipe(fds) != 0) throw AttemptError(std::string("cannot make a pipe for the stage copy: ") + std::strerror(errno));
-    pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
+    Answering copy = StartAnswering([&](int fd) { ServeStage(plans, frames, keep.Path(), fd); });
+    if (copy.Failed == Answering::Failure::Pipe)
+        throw AttemptError(std::string("cannot make a pipe for the stage copy: ") + std::strerror(errno));
+    if (copy.Failed == Answering::Failure::Fork)
         throw AttemptError(std::string("cannot start the stage copy: ") + std::strerror(errno));
-    }
-    if (pid == 0) {
-        close(fds[0]);
-        ServeStage(plans, frames, keep.Path(), fds[1]);
-    }
-    close(fds[1]);
     std::size_t answered = 0;
     std::string buffer, text;
     bool ready = false, hung = false;
     while (answered < plans.size()) {
-        auto read = ReadLineWithin(fds[0], ready ? STAGE_ANSWER_LIMIT_SECONDS : STAGE_COPY_LIMIT_SECONDS, buffer, text);
+        auto read = ReadLineWithin(copy.Fd, ready ? STAGE_ANSWER_LIMIT_SECONDS : STAGE_COPY_LIMIT_SECONDS, buffer, text);
         if (read != LineRead::Line) {
             hung = read == LineRead::TimedOut;
             break;
@@ -206,11 +191,9 @@ std::size_t BootedGame::PlayFromStage(const std::vector<const AttemptPlan*>& pla
         answer(line);
         ++answered;
     }
-    if (hung || answered < plans.size()) kill(pid, SIGKILL);
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (hung || answered < plans.size()) kill(copy.Pid, SIGKILL);
+    close(copy.Fd);
+    WaitFor(copy.Pid);
     return answered;
 }
 

@@ -9,6 +9,40 @@
 
 namespace tambrell::sim {
 
+Answering StartAnswering(const std::function<void(int fd)>& child) {
+    Answering a;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        a.Failed = Answering::Failure::Pipe;
+        return a;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        int why = errno;
+        close(fds[0]);
+        close(fds[1]);
+        errno = why;
+        a.Failed = Answering::Failure::Fork;
+        return a;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        child(fds[1]);
+        _exit(3);
+    }
+    close(fds[1]);
+    a.Pid = pid;
+    a.Fd = fds[0];
+    return a;
+}
+
+int WaitFor(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
 bool WriteAll(int fd, const std::string& text) {
     const char* p = text.data();
     size_t left = text.size();

@@ -128,28 +128,22 @@ PoolOutcome RunInWorkers(const std::vector<AttemptPlan>& plans, int jobs, bool f
     std::vector<Worker> workers(static_cast<size_t>(jobs));
     std::fflush(nullptr); // nothing buffered is written twice by the children
     for (int w = 0; w < jobs; ++w) {
-        int fds[2];
-        if (pipe(fds) != 0) {
+        Answering started = StartAnswering([&](int fd) {
+            for (int v = 0; v < w; ++v) close(workers[static_cast<size_t>(v)].Fd);
+            WorkerMain(plans, w, jobs, freshBoot, fd);
+        });
+        if (started.Failed == Answering::Failure::Pipe) {
             out.Failures.push_back(std::string("cannot make a pipe for worker ") + std::to_string(w + 1) + ": " +
                                    std::strerror(errno));
             break;
         }
-        pid_t pid = fork();
-        if (pid < 0) {
+        if (started.Failed == Answering::Failure::Fork) {
             out.Failures.push_back(std::string("cannot start worker ") + std::to_string(w + 1) + ": " + std::strerror(errno));
-            close(fds[0]);
-            close(fds[1]);
             break;
         }
-        if (pid == 0) {
-            close(fds[0]);
-            for (int v = 0; v < w; ++v) close(workers[static_cast<size_t>(v)].Fd);
-            WorkerMain(plans, w, jobs, freshBoot, fds[1]);
-        }
-        close(fds[1]);
         auto& worker = workers[static_cast<size_t>(w)];
-        worker.Pid = pid;
-        worker.Fd = fds[0];
+        worker.Pid = started.Pid;
+        worker.Fd = started.Fd;
         for (size_t i = static_cast<size_t>(w); i < plans.size(); i += static_cast<size_t>(jobs)) ++worker.Assigned;
     }
 
@@ -188,9 +182,7 @@ PoolOutcome RunInWorkers(const std::vector<AttemptPlan>& plans, int jobs, bool f
         auto& worker = workers[w];
         if (worker.Pid < 0) continue;
         if (worker.Fd >= 0) close(worker.Fd);
-        int status = 0;
-        while (waitpid(worker.Pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        int status = WaitFor(worker.Pid);
         bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (!clean || worker.Finished < worker.Assigned) {
             std::string line = "worker " + std::to_string(w + 1) + " (pid " + std::to_string(worker.Pid) + ") " +
