@@ -27,7 +27,11 @@ unsigned Compile(unsigned type, const std::string& src) {
 } // namespace
 
 unsigned BuildProgram(const char* vertexBody, const char* fragmentBody) {
-    std::string header = IsEs() ? "#version 300 es\nprecision mediump float;\n" : "#version 330 core\n";
+    // Full precision throughout: a software rasteriser emulates the half
+    // floats a medium-precision shader asks for, at about five times the
+    // cost of full ones, and every desktop GPU runs both the same.
+    std::string header = IsEs() ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
+                                : "#version 330 core\n";
     unsigned vs = Compile(GL_VERTEX_SHADER, header + vertexBody);
     unsigned fs = 0;
     try {
