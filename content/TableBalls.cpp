@@ -47,10 +47,13 @@ engine::PhysicsMaterial IceBall() {
 }
 
 engine::SceneObject& MakeBall(engine::Scene& scene, Parts& parts, const std::string& name, Vec3 at, bool isMain) {
-    // A ball is about 40 pixels across on a phone-sized window: 24 segments
-    // keep its outline within a fifth of a pixel of a circle, and a software
-    // rasteriser pays for every one of the far smaller triangles of a finer mesh.
-    static auto mesh = engine::Mesh::Sphere(24, 16);
+    // Drawn as the exact sphere; the triangles are its bounds and what a
+    // renderer falls back to.
+    static auto mesh = [] {
+        auto m = engine::Mesh::Sphere(24, 16);
+        m->Round = true;
+        return m;
+    }();
     auto& o = scene.CreateObject(name);
     o.GetTransform().LocalPosition = at;
     auto& collider = o.AddComponent<engine::SphereCollider>(BALL_RADIUS);

@@ -28,6 +28,13 @@ public:
     /// without them. Sphere, Box and Cylinder are.
     bool Closed = false;
 
+    /// A Sphere() drawn as the exact sphere it stands for: the renderer
+    /// shades it per pixel on a square facing the camera, where a software
+    /// rasteriser would pay for every one of its small triangles. Only while
+    /// it is opaque and evenly scaled; otherwise its triangles are drawn.
+    /// The vertices stay, for its bounds and for anything that reads them.
+    bool Round = false;
+
     /// Call after editing Vertices or Indices so the next draw uploads them.
     void Changed() { ++_version; }
     std::uint64_t Version() const { return _version; }

@@ -152,7 +152,9 @@ void Renderer::BeginFrame(bool clear) {
     _width = _window.Width();
     _height = _window.Height();
     gl::Viewport(0, 0, _width, _height);
-    if (clear) {
+    // A full-window panel drawn first sets every pixel: clearing under it
+    // would only double the fill on a software rasteriser.
+    if (clear && _cover < 0) {
         gl::ClearColor(ClearColor.r, ClearColor.g, ClearColor.b, 1);
         gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -262,7 +264,13 @@ void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius,
     gl::Uniform4f(v.Color, c.r, c.g, c.b, c.a);
     gl::Uniform2f(v.Size, r.width, r.height);
     gl::Uniform1f(v.Radius, radius);
+    // An opaque plain rectangle blends to its own colour: without blending a
+    // software rasteriser does not read the pixels under it (half the cost
+    // of a full-window panel).
+    const bool opaque = shape == 0 && fill.Method == 0 && fill.Outline <= 0 && !fill.Texture && c.a >= 1;
+    if (opaque) gl::Disable(GL_BLEND);
     gl::DrawArrays(GL_TRIANGLES, 0, 6);
+    if (opaque) gl::Enable(GL_BLEND);
 }
 
 void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {

@@ -39,6 +39,31 @@ uniform mat4 uViewProj;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
+#if ROUND
+uniform vec4 uSphere;      // world centre, radius
+uniform vec3 uEye;
+uniform int uOrtho;
+uniform vec3 uViewDir;
+void main() {
+    // A square facing the camera through the centre, large enough to hold
+    // the sphere's outline: in perspective the cone of sight that touches
+    // the sphere is wider than the sphere where it crosses the centre.
+    vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
+    vec3 c = uSphere.xyz;
+    float r = uSphere.w;
+    vec3 toEye = uOrtho == 1 ? -uViewDir : uEye - c;
+    float d = length(toEye);
+    vec3 f = toEye / d;
+    vec3 side = normalize(cross(abs(f.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0), f));
+    vec3 up = cross(f, side);
+    float reach = uOrtho == 1 ? r : r * d / sqrt(d * d - r * r);
+    vec3 world = c + (side * corner.x + up * corner.y) * reach * 1.01;
+    vWorld = world;
+    vNormal = f;
+    vUv = vec2(0.0);
+    gl_Position = uViewProj * vec4(world, 1.0);
+}
+#else
 void main() {
     vec4 world = uModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
@@ -46,6 +71,7 @@ void main() {
     vUv = aUv;
     gl_Position = uViewProj * world;
 }
+#endif
 )";
 
 // One program per kind of material (LIT, TEXTURED, GLOSSY defined in
@@ -67,19 +93,48 @@ uniform vec3 uEye;
 uniform int uOrtho;
 uniform vec3 uViewDir;     // the way the camera looks
 out vec4 fragColor;
+#if ROUND
+uniform vec4 uSphere;
+uniform mat4 uNormalMatrix;
+uniform mat4 uViewProj;
+#endif
 void main() {
+#if ROUND
+    // Where the ray through this pixel meets the sphere first.
+    vec3 rd = uOrtho == 1 ? uViewDir : normalize(vWorld - uEye);
+    vec3 ro = uOrtho == 1 ? vWorld : uEye;
+    vec3 oc = ro - uSphere.xyz;
+    float b = dot(oc, rd);
+    float k = b * b - (dot(oc, oc) - uSphere.w * uSphere.w);
+    if (k < 0.0) discard;
+    vec3 world = ro + rd * (-b - sqrt(k));
+    vec3 normal = (world - uSphere.xyz) / uSphere.w;
+    vec4 clip = uViewProj * vec4(world, 1.0);
+    gl_FragDepth = clip.z / clip.w * 0.5 + 0.5;
+#if TEXTURED
+    // The mesh's own mapping: u round the Y axis from +X towards -Z, v from
+    // the bottom pole up, in the sphere's turned (and mirrored) frame.
+    vec3 o = normalize(transpose(mat3(uNormalMatrix)) * normal);
+    float turn = atan(-o.z, o.x) / 6.28318530718;
+    vec2 uv = vec2(turn < 0.0 ? turn + 1.0 : turn, 1.0 - acos(clamp(o.y, -1.0, 1.0)) / 3.14159265359);
+#endif
+#else
+    vec3 world = vWorld;
+    vec3 normal = vNormal;
+    vec2 uv = vUv;
+#endif
     vec4 base = uColor;
 #if TEXTURED
-    base *= texture(uTexture, vUv);
+    base *= texture(uTexture, uv);
 #endif
     vec3 c = base.rgb;
 #if LIT
-    vec3 n = normalize(vNormal);
+    vec3 n = normalize(normal);
     vec3 l = -uLightDir;
     float diffuse = max(dot(n, l), 0.0);
     float shine = 0.0;
 #if GLOSSY
-    vec3 v = uOrtho == 1 ? -uViewDir : normalize(uEye - vWorld);
+    vec3 v = uOrtho == 1 ? -uViewDir : normalize(uEye - world);
     vec3 h = normalize(l + v);
     if (diffuse > 0.0) shine = pow(max(dot(n, h), 0.0), mix(8.0, 160.0, uGloss)) * uGloss;
 #endif
@@ -255,6 +310,8 @@ Renderer3D::Renderer3D() {
     auto su = [&](const char* n) { return gl::GetUniformLocation(_spriteProgram, n); };
     _su = {su("uViewProj"), su("uHasTexture"), su("uTexture"), su("uDisc")};
 
+    // The round spheres' squares come from the vertex index alone.
+    gl::GenVertexArrays(1, &_roundVao);
     gl::GenVertexArrays(1, &_spriteVao);
     gl::BindVertexArray(_spriteVao);
     gl::GenBuffers(1, &_spriteVbo);
@@ -279,25 +336,27 @@ Renderer3D::~Renderer3D() {
     for (auto& [key, t] : _textures) gl::DeleteTextures(1, &t.Id);
     if (_spriteVbo) gl::DeleteBuffers(1, &_spriteVbo);
     if (_spriteVao) gl::DeleteVertexArrays(1, &_spriteVao);
+    if (_roundVao) gl::DeleteVertexArrays(1, &_roundVao);
     if (_spriteProgram) gl::DeleteProgram(_spriteProgram);
     for (auto& v : _meshVariants)
         if (v.Program) gl::DeleteProgram(v.Program);
 }
 
-int Renderer3D::MeshVariantOf(bool lit, bool textured, bool glossy) {
-    return (lit ? 1 : 0) | (textured ? 2 : 0) | (lit && glossy ? 4 : 0);
+int Renderer3D::MeshVariantOf(bool lit, bool textured, bool glossy, bool round) {
+    return (lit ? 1 : 0) | (textured ? 2 : 0) | (lit && glossy ? 4 : 0) | (round ? 8 : 0);
 }
 
 Renderer3D::MeshProgram& Renderer3D::MeshVariant(int index) {
     MeshProgram& v = _meshVariants[static_cast<std::size_t>(index)];
     if (v.Program) return v;
     std::string defines = "#define LIT " + std::to_string(index & 1) + "\n#define TEXTURED " +
-                          std::to_string(index >> 1 & 1) + "\n#define GLOSSY " + std::to_string(index >> 2 & 1) + "\n";
-    v.Program = gl::BuildProgram(MESH_VERTEX, (defines + MESH_FRAGMENT).c_str());
+                          std::to_string(index >> 1 & 1) + "\n#define GLOSSY " + std::to_string(index >> 2 & 1) +
+                          "\n#define ROUND " + std::to_string(index >> 3 & 1) + "\n";
+    v.Program = gl::BuildProgram((defines + MESH_VERTEX).c_str(), (defines + MESH_FRAGMENT).c_str());
     auto mu = [&](const char* n) { return gl::GetUniformLocation(v.Program, n); };
     v.U = {mu("uModel"), mu("uNormalMatrix"), mu("uViewProj"), mu("uColor"),     mu("uEmission"),
            mu("uGloss"), mu("uTexture"),     mu("uLightDir"), mu("uLightColor"), mu("uAmbient"),
-           mu("uEye"),   mu("uOrtho"),       mu("uViewDir")};
+           mu("uEye"),   mu("uOrtho"),       mu("uViewDir"),  mu("uSphere")};
     v.ViewSerial = 0;
     return v;
 }
@@ -440,9 +499,10 @@ void Renderer3D::DrawMesh(const MeshRenderer& r, const Mat4& viewProj) {
     if (!g) return;
     Mat4 model = r.GetTransform().WorldMatrix();
     Mat4 normal = glm::transpose(glm::inverse(model));
+    const bool round = r.SharedMesh->Round && !m.Transparent && DrawsRound(model);
     // A software rasteriser pays for every back face it shades only to
     // have the front ones cover it.
-    const bool cull = r.SharedMesh->Closed && !m.Transparent;
+    const bool cull = r.SharedMesh->Closed && !m.Transparent && !round;
     if (cull != _cull.On) {
         if (cull) gl::Enable(GL_CULL_FACE);
         else gl::Disable(GL_CULL_FACE);
@@ -459,9 +519,13 @@ void Renderer3D::DrawMesh(const MeshRenderer& r, const Mat4& viewProj) {
     }
     unsigned tex = Upload(m.MainTexture);
     const float gloss = Clamp01(m.Gloss);
-    const int index = MeshVariantOf(!m.Unlit, tex != 0, gloss > 0);
+    const int index = MeshVariantOf(!m.Unlit, tex != 0, gloss > 0, round);
     UseMeshVariant(index);
     const auto& u = _meshVariants[static_cast<std::size_t>(index)].U;
+    if (round) {
+        Vec3 centre(model[3]);
+        gl::Uniform4f(u.Sphere, centre.x, centre.y, centre.z, 0.5f * glm::length(Vec3(model[0])));
+    }
     gl::UniformMatrix4fv(u.Model, 1, GL_FALSE, glm::value_ptr(model));
     gl::UniformMatrix4fv(u.NormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
     gl::UniformMatrix4fv(u.ViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -469,9 +533,29 @@ void Renderer3D::DrawMesh(const MeshRenderer& r, const Mat4& viewProj) {
     float e = m.EmissionStrength;
     gl::Uniform3f(u.Emission, m.EmissionColor.r * e, m.EmissionColor.g * e, m.EmissionColor.b * e);
     gl::Uniform1f(u.Gloss, gloss);
-    gl::BindVertexArray(g->Vao);
-    gl::DrawElements(GL_TRIANGLES, g->Count, GL_UNSIGNED_INT, nullptr);
+    if (round) {
+        gl::BindVertexArray(_roundVao);
+        gl::DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    } else {
+        gl::BindVertexArray(g->Vao);
+        gl::DrawElements(GL_TRIANGLES, g->Count, GL_UNSIGNED_INT, nullptr);
+    }
     ++_drawCalls;
+}
+
+bool Renderer3D::DrawsRound(const Mat4& model) const {
+    // An evenly scaled sphere without shear stays a sphere; the camera must
+    // be outside it for the square in front of it to hold its outline.
+    const Vec3 x(model[0]), y(model[1]), z(model[2]);
+    const float lx = glm::length(x), ly = glm::length(y), lz = glm::length(z);
+    if (lx <= 0) return false;
+    const float tolerance = 1e-4f * lx;
+    if (std::abs(ly - lx) > tolerance || std::abs(lz - lx) > tolerance) return false;
+    if (std::abs(glm::dot(x, y)) > tolerance * lx || std::abs(glm::dot(y, z)) > tolerance * lx ||
+        std::abs(glm::dot(x, z)) > tolerance * lx)
+        return false;
+    const ViewUniforms& v = _viewUniforms;
+    return v.Ortho || glm::length(v.Eye - Vec3(model[3])) > 0.5f * lx * 1.05f;
 }
 
 void Renderer3D::DrawSprites(const std::vector<float>& v, bool additive, const std::shared_ptr<Texture>& texture,

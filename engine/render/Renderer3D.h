@@ -150,7 +150,7 @@ private:
         unsigned Program = 0;
         struct {
             int Model, NormalMatrix, ViewProj, Color, Emission, Gloss, Texture, LightDir, LightColor, Ambient, Eye,
-                Ortho, ViewDir;
+                Ortho, ViewDir, Sphere;
         } U{};
         /// The view whose values it holds (see _viewSerial).
         std::uint64_t ViewSerial = 0;
@@ -160,12 +160,14 @@ private:
         Vec3 LightDir{0}, LightColor{0}, Ambient{0}, Eye{0}, ViewDir{0};
         bool Ortho = false;
     };
-    static int MeshVariantOf(bool lit, bool textured, bool glossy);
+    static int MeshVariantOf(bool lit, bool textured, bool glossy, bool round = false);
+    /// Whether a Round mesh under this world matrix is drawn as its sphere.
+    bool DrawsRound(const Mat4& model) const;
     MeshProgram& MeshVariant(int index);
     /// Binds the variant, giving it the current view's values if it lacks them.
     void UseMeshVariant(int index);
 
-    std::array<MeshProgram, 8> _meshVariants{};
+    std::array<MeshProgram, 16> _meshVariants{};
     ViewUniforms _viewUniforms;
     std::uint64_t _viewSerial = 0;
     unsigned _boundProgram = 0;
@@ -173,7 +175,7 @@ private:
     struct {
         int ViewProj, HasTexture, Texture, Disc;
     } _su{};
-    unsigned _spriteVao = 0, _spriteVbo = 0;
+    unsigned _spriteVao = 0, _spriteVbo = 0, _roundVao = 0;
     std::size_t _spriteCapacity = 0;
     std::vector<float> _scratch;
     std::unordered_map<const Mesh*, GpuMesh> _meshes;

@@ -212,3 +212,60 @@ TEST_F(Render3DTest, RenderToTextureShowsTheSphereInTheMiddle) {
     engine->RunFrame();
     EXPECT_GT(At(W / 2 + 62, H / 2)[0], 60);
 }
+
+TEST_F(Render3DTest, ARoundSphereShowsWhatAFineMeshOfItShows) {
+    // A round sphere is shaded per pixel on a square facing the camera; it
+    // must show what a finely cut mesh of the same sphere shows: the same
+    // outline, light, highlight, turned texture and depth against a box
+    // pushed through it, seen straight down and in perspective from aside.
+    auto quarters = std::make_shared<Texture>(4, 2);
+    quarters->SetPixels(4, 2, {255, 40, 40, 255, 40, 255, 40, 255, 40, 40, 255, 255, 255, 255, 40, 255,
+                               40, 255, 255, 255, 255, 40, 255, 255, 250, 250, 250, 255, 30, 30, 30, 255});
+    auto look = std::make_shared<Material>("Quarters", Color{1, 1, 1});
+    look->MainTexture = quarters;
+    look->Gloss = 0.6f;
+    sphere->GetComponent<MeshRenderer>()->SharedMaterial = look;
+    auto& bar = engine->CreateObject("Bar");
+    bar.GetTransform().LocalPosition = {0.4f, 0.3f, 0.2f};
+    bar.GetTransform().LocalScale = {2.6f, 0.3f, 0.3f};
+    bar.AddComponent<MeshRenderer>(Mesh::Box(), std::make_shared<Material>("Bar", Color{0.9f, 0.9f, 0.2f}));
+
+    auto fine = Mesh::Sphere(160, 100);
+    auto round = Mesh::Sphere(12, 8);
+    round->Round = true;
+    struct View {
+        const char* Name;
+        bool Perspective;
+        Vec3 Eye;
+        Quat Turn;
+    };
+    const View views[] = {
+        {"from above", false, {0, 10, 0}, glm::angleAxis(0.0f, Vec3(0, 1, 0))},
+        {"from above, turned", false, {0, 10, 0}, glm::angleAxis(glm::radians(70.0f), glm::normalize(Vec3(1, 0.5f, -0.3f)))},
+        {"in perspective", true, {1.2f, 2.6f, 2}, glm::angleAxis(glm::radians(-40.0f), Vec3(0, 0, 1))},
+    };
+    auto* body = sphere->GetComponent<MeshRenderer>();
+    for (const View& v : views) {
+        auto& t = camera->GetTransform();
+        t.LocalPosition = v.Eye;
+        t.LocalRotation = glm::quatLookAt(glm::normalize(-v.Eye), std::abs(v.Eye.x) + std::abs(v.Eye.z) > 0 ? Vec3(0, 1, 0) : Vec3(0, 0, -1));
+        camera->Mode = v.Perspective ? Camera::Projection::Perspective : Camera::Projection::Orthographic;
+        sphere->GetTransform().LocalRotation = v.Turn;
+        body->SharedMesh = fine;
+        engine->RunFrame();
+        const std::vector<std::uint8_t> expected = pixels;
+        body->SharedMesh = round;
+        engine->RunFrame();
+        ASSERT_EQ(pixels.size(), expected.size());
+        int differ = 0, shown = 0;
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            int most = 0;
+            for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(int(pixels[i + c]) - int(expected[i + c])));
+            differ += most > 40;
+            shown += expected[i + 2] != 255 || expected[i] != 0;
+        }
+        EXPECT_GT(shown, 5000) << v.Name;
+        // A few pixels along the outline and the box's edges may fall either way.
+        EXPECT_LT(differ, 60) << v.Name << ": " << differ << " pixels differ";
+    }
+}
