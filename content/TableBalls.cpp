@@ -79,7 +79,8 @@ engine::SceneObject& MakeBall(engine::Scene& scene, Parts& parts, const std::str
         m->Unlit = true;
         return m;
     }();
-    static auto disc = engine::Mesh::Disc(32);
+    // The shade's picture is clear outside its circle: a square shows it.
+    static auto disc = engine::Mesh::FlatSquare();
     auto& shade = o.CreateChild("Shade");
     shade.GetTransform().LocalScale = Vec3(2.9f * BALL_RADIUS, 1, 2.9f * BALL_RADIUS);
     shade.AddComponent<engine::MeshRenderer>(disc, shadeLook);

@@ -112,6 +112,12 @@ std::shared_ptr<Mesh> Mesh::Disc(int segments) {
     return m;
 }
 
+std::shared_ptr<Mesh> Mesh::FlatSquare() {
+    auto m = std::make_shared<Mesh>();
+    AddFace(*m, {0, 0, 0}, {0.5f, 0, 0}, {0, 0, -0.5f});
+    return m;
+}
+
 std::shared_ptr<Mesh> Mesh::RoundedQuad(float radius, int cornerSegments) {
     radius = std::clamp(radius, 0.0f, 0.5f);
     cornerSegments = std::max(cornerSegments, 1);

@@ -49,6 +49,10 @@ public:
     static std::shared_ptr<Mesh> Cylinder(int segments = 32);
     /// Radius 0.5 in the XZ plane facing +Y.
     static std::shared_ptr<Mesh> Disc(int segments = 32);
+    /// 1 x 1 in the XZ plane facing +Y, its picture laid as on Disc(): a
+    /// picture clear outside its circle shows the same on it, in two
+    /// triangles instead of a fan of thin ones.
+    static std::shared_ptr<Mesh> FlatSquare();
     /// 1 x 1 in the XY plane facing +Z, corners rounded by `radius` (0..0.5).
     static std::shared_ptr<Mesh> RoundedQuad(float radius = 0.1f, int cornerSegments = 6);
     /// 1 x 1 in the XY plane facing +Z.

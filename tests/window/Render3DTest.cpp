@@ -269,3 +269,36 @@ TEST_F(Render3DTest, ARoundSphereShowsWhatAFineMeshOfItShows) {
         EXPECT_LT(differ, 60) << v.Name << ": " << differ << " pixels differ";
     }
 }
+
+TEST_F(Render3DTest, APictureClearOutsideItsCircleShowsTheSameOnAFlatSquareAsOnADisc) {
+    // Four colours by quarter inside the circle, clear outside it: the
+    // square must lay the picture the way the disc does.
+    constexpr int N = 32;
+    auto picture = std::make_shared<Texture>(N, N);
+    std::vector<std::uint8_t> px;
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            float u = (x + 0.5f) / N - 0.5f, v = (y + 0.5f) / N - 0.5f;
+            bool inside = u * u + v * v < 0.2f;
+            px.insert(px.end(), {std::uint8_t(u < 0 ? 255 : 0), std::uint8_t(v < 0 ? 255 : 0), 60,
+                                 std::uint8_t(inside ? 255 : 0)});
+        }
+    picture->SetPixels(N, N, px);
+    auto look = std::make_shared<Material>("Picture", Color{1, 1, 1});
+    look->MainTexture = picture;
+    look->Transparent = true;
+    look->Unlit = true;
+    auto& flat = engine->CreateObject("Flat");
+    flat.GetTransform().LocalPosition = {0.3f, 1.5f, -0.2f};
+    flat.GetTransform().LocalRotation = glm::angleAxis(glm::radians(30.0f), Vec3(0, 1, 0));
+    flat.GetTransform().LocalScale = Vec3(3);
+    auto& renderer = flat.AddComponent<MeshRenderer>(Mesh::Disc(64), look);
+    engine->RunFrame();
+    const std::vector<std::uint8_t> disc = pixels;
+    renderer.SharedMesh = Mesh::FlatSquare();
+    engine->RunFrame();
+    ASSERT_EQ(pixels.size(), disc.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) differ += std::abs(int(pixels[i]) - int(disc[i])) > 8;
+    EXPECT_LT(differ, 20);
+}
