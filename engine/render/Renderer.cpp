@@ -273,6 +273,23 @@ void Renderer::DrawShape(const Rect& r, const Color& c, int shape, float radius,
     if (opaque) gl::Enable(GL_BLEND);
 }
 
+Renderer::PixelRect Renderer::OpaqueInside(const Rect& r, bool rounded, float radius) {
+    // A rounded shape is opaque wherever its edge is half a pixel away or
+    // more: inside its corners' circles' centres, and half a pixel in from
+    // its sides. The hundredth of a pixel keeps centres that lie exactly on
+    // an edge out, whichever way the rasteriser's edge rule takes them.
+    const float inset = rounded ? std::max(radius, 0.5f) + 0.01f : radius + 0.01f;
+    return {static_cast<int>(std::ceil(r.x + inset - 0.5f)), static_cast<int>(std::ceil(r.y + inset - 0.5f)),
+            static_cast<int>(std::floor(r.x + r.width - inset - 0.5f)) + 1,
+            static_cast<int>(std::floor(r.y + r.height - inset - 0.5f)) + 1};
+}
+
+Renderer::PixelRect Renderer::ScissorOf(const Rect& clip) {
+    // As SetClip sets the scissor.
+    return {static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
+            static_cast<int>(std::ceil(clip.x + clip.width)), static_cast<int>(std::ceil(clip.y + clip.height))};
+}
+
 void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
     if (!o.ActiveInHierarchy()) return;
     if (!_drawingOnTop && Canvas::DrawnOnTop(o)) {
@@ -295,6 +312,16 @@ void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
                           (!frame.Clipped || (frame.Clip.x <= 0 && frame.Clip.y <= 0 &&
                                               frame.Clip.x + frame.Clip.width >= w && frame.Clip.y + frame.Clip.height >= h));
             if (covers) _cover = item;
+            // A smaller opaque panel hides what is drawn before it where it lies.
+            if (SkipCoveredParts && img->shape != Image::Shape::Ellipse && img->Fill == Image::FillMethod::None &&
+                img->Outline <= 0 && !img->Sprite && img->DrawColor().a >= 1) {
+                float radius = img->shape == Image::Shape::Rounded
+                                   ? std::min(r.width, r.height) * std::clamp(img->cornerRadius, 0.0f, 0.5f)
+                                   : 0.0f;
+                PixelRect inside = OpaqueInside(r, img->shape == Image::Shape::Rounded, radius);
+                if (frame.Clipped) inside = inside.Within(ScissorOf(frame.Clip));
+                if (inside.Area() >= MIN_SKIPPED_PIXELS) _occluders.push_back({item, inside});
+            }
             continue;
         }
         if (item < _cover) continue;
@@ -306,23 +333,41 @@ void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
         fill.Outline = std::min(r.width, r.height) * std::clamp(img->Outline, 0.0f, 0.5f);
         if (img->Sprite && img->Sprite->Width() > 0) fill.Texture = TextureId(img->Sprite);
         Color color = img->DrawColor();
-        Rect middle;
-        // A full-window frame with a clear middle (the hit flash) is drawn as
-        // its rim: blending its clear middle would cost most of the frame on
-        // a software rasteriser and change no pixel.
-        if (SkipClearMiddles && fill.Texture && shape == 0 && fill.Method == 0 && fill.Outline <= 0 && color.a > 0)
-            middle = ClearMiddle(img->Sprite);
-        // The middle's pixels are those whose centres sample it; the rest is
-        // drawn in four scissored passes of the same quad, so every drawn
-        // pixel comes out as the whole quad would draw it.
-        const int x0 = static_cast<int>(std::ceil(r.x + middle.x * r.width - 0.5f));
-        const int x1 = static_cast<int>(std::floor(r.x + (middle.x + middle.width) * r.width - 0.5f)) + 1;
-        const int y0 = static_cast<int>(std::ceil(r.y + middle.y * r.height - 0.5f));
-        const int y1 = static_cast<int>(std::floor(r.y + (middle.y + middle.height) * r.height - 0.5f)) + 1;
-        if (middle.width <= 0 || frame.Clipped || x1 <= x0 || y1 <= y0) {
+        // A middle of the image that is not drawn with it: where its picture
+        // is clear (the hit flash's frame), where a later opaque panel hides
+        // it (the dimming behind a popup), or, for an opaque rounded panel,
+        // its inside, filled as a plain rectangle of its colour. On a
+        // software rasteriser each of these is most of a large image's cost.
+        PixelRect middle;
+        bool plainMiddle = false;
+        if (!frame.Clipped && color.a > 0) {
+            if (SkipClearMiddles && fill.Texture && shape == 0 && fill.Method == 0 && fill.Outline <= 0) {
+                // The middle's pixels are those whose centres sample it.
+                Rect m = ClearMiddle(img->Sprite);
+                if (m.width > 0)
+                    middle = OpaqueInside({r.x + m.x * r.width, r.y + m.y * r.height, m.width * r.width, m.height * r.height},
+                                          false, 0);
+            }
+            if (middle.Empty() && SkipCoveredParts) {
+                const PixelRect bounds = OpaqueInside(r, false, -1).Within({0, 0, _width, _height});
+                for (const Occluder& o : _occluders)
+                    if (o.Item > item) {
+                        PixelRect hidden = o.Pixels.Within(bounds);
+                        if (hidden.Area() > middle.Area()) middle = hidden;
+                    }
+                if (shape == 1 && fill.Method == 0 && fill.Outline <= 0 && !fill.Texture && color.a >= 1) {
+                    PixelRect inside = OpaqueInside(r, true, radius);
+                    if (inside.Area() > middle.Area()) middle = inside, plainMiddle = true;
+                }
+            }
+        }
+        if (middle.Area() < MIN_SKIPPED_PIXELS) {
             DrawShape(r, color, shape, radius, fill);
             continue;
         }
+        // The rest in four scissored passes of the same quad, so every drawn
+        // pixel comes out as the whole quad would draw it.
+        const auto [x0, y0, x1, y1] = middle;
         gl::Enable(GL_SCISSOR_TEST);
         for (auto [sx, sy, sw, sh] : {std::array{0, 0, _width, y0}, std::array{0, y1, _width, _height - y1},
                                       std::array{0, y0, x0, y1 - y0}, std::array{x1, y0, _width - x1, y1 - y0}}) {
@@ -331,6 +376,12 @@ void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
             DrawShape(r, color, shape, radius, fill);
         }
         gl::Disable(GL_SCISSOR_TEST);
+        if (plainMiddle) {
+            DrawShape({static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0), static_cast<float>(y1 - y0)},
+                      color, 0, 0, ShapeFill{});
+        } else {
+            _pixelsLeftOut += static_cast<std::uint64_t>(middle.Area());
+        }
     }
     for (auto* label : o.GetComponents<Label>()) {
         if (!label->Enabled() || label->text.empty()) continue;
@@ -363,6 +414,7 @@ void Renderer::PlanFrame(const Scene* persistent, const Scene* active) {
     _planning = true;
     _item = 0;
     _cover = -1;
+    _occluders.clear();
     if (persistent) DrawScene(*persistent);
     if (active) DrawScene(*active);
     DrawOnTop();
@@ -387,6 +439,7 @@ std::vector<std::uint8_t> Renderer::ReadPixels(int& width, int& height) const {
 
 void Renderer::EndFrame() {
     _cover = -1;
+    _occluders.clear();
     _text->EndFrame();
     ReleaseUnusedTextures();
     if (_capture) _lastFrame = ReadPixels(_lastWidth, _lastHeight);

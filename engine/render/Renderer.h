@@ -9,6 +9,7 @@
 #include "engine/math/Math.h"
 #include "engine/render/Font.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -70,6 +71,12 @@ public:
     /// Off: sprites with a clear middle are drawn whole (the frames must come
     /// out the same either way).
     bool SkipClearMiddles = true;
+    /// Off: what a later opaque panel hides of an image is drawn all the
+    /// same, and an opaque rounded panel's inside is drawn by its own shape.
+    bool SkipCoveredParts = true;
+    /// Pixels of images left out so far, clear or hidden (not counting those
+    /// before a full-window panel).
+    std::uint64_t PixelsLeftOut() const { return _pixelsLeftOut; }
     /// Reads the frame drawn so far (before it is shown).
     std::vector<std::uint8_t> ReadPixels(int& width, int& height) const;
     void EndFrame();
@@ -112,6 +119,30 @@ private:
     /// order: those before the covering one (_cover) are left out.
     bool _planning = false;
     int _item = 0, _cover = -1;
+
+    /// Window pixels, x1 and y1 past the end.
+    struct PixelRect {
+        int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
+        bool Empty() const { return X1 <= X0 || Y1 <= Y0; }
+        long Area() const { return Empty() ? 0 : static_cast<long>(X1 - X0) * (Y1 - Y0); }
+        PixelRect Within(const PixelRect& o) const {
+            return {std::max(X0, o.X0), std::max(Y0, o.Y0), std::min(X1, o.X1), std::min(Y1, o.Y1)};
+        }
+    };
+    /// The pixels an image of rect `r` sets to its colour, unblended: every
+    /// pixel whose centre lies inside (a rounded one's corners and edge
+    /// blending left out). `radius` < 0 widens the rect instead.
+    static PixelRect OpaqueInside(const Rect& r, bool rounded, float radius);
+    static PixelRect ScissorOf(const Rect& clip);
+    /// Fewer pixels than this are not worth four passes in place of one.
+    static constexpr long MIN_SKIPPED_PIXELS = 4096;
+    /// The opaque panels of this frame, found by PlanFrame, by drawing order.
+    struct Occluder {
+        int Item;
+        PixelRect Pixels;
+    };
+    std::vector<Occluder> _occluders;
+    std::uint64_t _pixelsLeftOut = 0;
 
     Window& _window;
     /// A shape's program for one kind (shape, fill, outline, picture), built

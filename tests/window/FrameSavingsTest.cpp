@@ -152,6 +152,45 @@ TEST_F(FrameSavingsTest, AFrameSpriteWithAClearMiddleDrawsOnlyItsRimAndTheSamePi
     EXPECT_EQ(differ, 0) << "largest difference " << most;
 }
 
+TEST_F(FrameSavingsTest, WhatALaterPanelHidesAndARoundedPanelsInsideComeOutTheSame) {
+    // A dimming veil over a picture with grain, a rounded opaque panel over
+    // most of it at odd pixel fractions, a plain opaque strip across the
+    // panel's top, and a half-clear badge over both: a popup over the table.
+    auto image = [&](const char* name, Vec2 lo, Vec2 hi, Color c) -> Image& {
+        auto& i = engine->CreateObject(name).AddComponent<Image>();
+        i.anchorMin = lo, i.anchorMax = hi, i.color = c;
+        return i;
+    };
+    image("Under", {0, 0}, {1, 1}, {1, 1, 1, 0.7f}).Sprite = Grain(40, 60);
+    image("Veil", {0, 0}, {1, 1}, {0, 0, 0, 0.6f});
+    auto& panel = image("Panel", {0.071f, 0.123f}, {0.933f, 0.871f}, {0.9f, 0.85f, 0.7f, 1});
+    panel.shape = Image::Shape::Rounded;
+    panel.cornerRadius = 0.12f;
+    image("Strip", {0.15f, 0.62f}, {0.85f, 0.8f}, {0.2f, 0.4f, 0.9f, 1});
+    image("Badge", {0.2f, 0.25f}, {0.8f, 0.55f}, {1, 0.2f, 0.2f, 0.5f}).shape = Image::Shape::Ellipse;
+
+    auto* renderer = engine->GetRenderer();
+    renderer->SkipCoveredParts = true;
+    std::uint64_t before = renderer->PixelsLeftOut();
+    engine->RunFrame();
+    ASSERT_EQ(width, W);
+    const auto saved = pixels;
+    // The veil and the grain, each where the panel's opaque inside (two
+    // fifths of the window) hides it; the panel's own inside is drawn plain.
+    EXPECT_GT(renderer->PixelsLeftOut() - before, static_cast<std::uint64_t>(W * H / 2));
+    renderer->SkipCoveredParts = false;
+    before = renderer->PixelsLeftOut();
+    engine->RunFrame();
+    EXPECT_EQ(renderer->PixelsLeftOut(), before) << "nothing left out the long way";
+    int differ = 0, most = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        if (pixels[i] != saved[i]) {
+            ++differ;
+            most = std::max(most, std::abs(pixels[i] - saved[i]));
+        }
+    EXPECT_EQ(differ, 0) << "largest difference " << most;
+}
+
 TEST(TextureClearCentre, FindsTheClearBlockOnlyWhenTheCentreIsClearThroughout) {
     Texture frame(8, 6);
     for (int y = 1; y < 5; ++y)
