@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -44,11 +45,49 @@ void ParticleSystem::Emit(int count) {
     // One pose for the whole burst, found once: each lookup walks the parents.
     Mat4 world(1.0f);
     Quat rotation(1, 0, 0, 0);
-    if (SimulationSpace == Space::World) {
-        world = GetTransform().WorldMatrix();
-        rotation = glm::normalize(GetTransform().Rotation());
-    }
+    if (SimulationSpace == Space::World) EmissionPose(world, rotation);
     for (int i = 0; i < count && ParticleCount() < MaxParticles; ++i) EmitOne(world, rotation);
+}
+
+namespace {
+
+template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
+
+} // namespace
+
+void ParticleSystem::EmissionPose(Mat4& world, Quat& rotation) {
+    // The pose is a function of these values alone, so equal bits give the
+    // same pose, bit for bit, as working it out again.
+    int level = 0;
+    bool same = true;
+    for (const Transform* t = &GetTransform(); t; t = t->Parent(), ++level) {
+        if (level >= _pose.Count) {
+            same = false;
+            break;
+        }
+        const PoseLevel& kept = _pose.Levels[level];
+        if (!SameBits(kept.Position, t->LocalPosition) || !SameBits(kept.Rotation, t->LocalRotation) ||
+            !SameBits(kept.Scale, t->LocalScale)) {
+            same = false;
+            break;
+        }
+    }
+    if (same && level == _pose.Count) {
+        world = _pose.World;
+        rotation = _pose.Rotation;
+        return;
+    }
+    world = GetTransform().WorldMatrix();
+    rotation = glm::normalize(GetTransform().Rotation());
+    _pose.Count = 0;
+    int count = 0;
+    for (const Transform* t = &GetTransform(); t; t = t->Parent(), ++count) {
+        if (count == POSE_LEVELS) return; // too deep to keep
+        _pose.Levels[count] = {t->LocalPosition, t->LocalRotation, t->LocalScale};
+    }
+    _pose.Count = count;
+    _pose.World = world;
+    _pose.Rotation = rotation;
 }
 
 void ParticleSystem::EmitOne(const Mat4& world, Quat rotation) {

@@ -115,6 +115,32 @@ private:
     /// `world` and `rotation`: the system's pose, for particles in world space.
     void EmitOne(const Mat4& world, Quat rotation);
     void FireBursts(float from, float to, bool includeEnd);
+    /// The world matrix and normalised world rotation that particles in world
+    /// space leave from.
+    void EmissionPose(Mat4& world, Quat& rotation);
+
+    /// The local values of one object on the way up from this one to its root.
+    struct PoseLevel {
+        Vec3 Position;
+        Quat Rotation;
+        Vec3 Scale;
+    };
+    /// Deeper than this, the pose is worked out on every emission.
+    static constexpr int POSE_LEVELS = 8;
+    /// The pose emission last used and the local values of this object and
+    /// each parent it was worked out from, nearest first. A spark or a trail
+    /// emits every frame, mostly from where it was the frame before, and
+    /// working a pose out walks every parent twice (matrix and rotation): it
+    /// is only worked out again when one of those values differs by a bit, or
+    /// the chain of parents is not as long as it was.
+    struct KeptPose {
+        PoseLevel Levels[POSE_LEVELS];
+        /// Levels in use; 0 when no pose is kept.
+        int Count = 0;
+        Mat4 World{1.0f};
+        Quat Rotation{1, 0, 0, 0};
+    };
+    KeptPose _pose;
 
     std::vector<Particle> _particles;
     float _cycleTime = 0;

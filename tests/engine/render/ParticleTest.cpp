@@ -2,7 +2,13 @@
 #include "engine/core/Engine.h"
 #include "engine/render/ParticleSystem.h"
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -123,6 +129,66 @@ TEST_F(ParticleTest, ParticlesMoveAlongTheEmitterAxisInWorldOrLocalSpace) {
     EXPECT_NEAR(world.WorldPosition(world.Particles()[0]).z, 0, 1e-3f);
     EXPECT_NEAR(local.WorldPosition(local.Particles()[0]).z, 10, 1e-3f);
     EXPECT_NEAR(local.WorldPosition(local.Particles()[0]).y, 3, 1e-3f);
+}
+
+// Emission keeps the pose it last left from while nothing above it changed;
+// each change here comes between two emissions, and the second must leave
+// from the pose as worked out now, to the bit.
+TEST_F(ParticleTest, WorldParticlesLeaveFromTheEmitterPoseAfterAnyParentChanges) {
+    struct Case {
+        const char* Name;
+        int Depth; // parents above the emitter
+        std::function<void(std::vector<SceneObject*>& chain, SceneObject& elsewhere)> Change;
+    };
+    auto top = [](std::vector<SceneObject*>& chain) -> Transform& { return chain.back()->GetTransform(); };
+    const std::vector<Case> cases = {
+        {"top parent moved", 2, [&](auto& chain, auto&) { top(chain).LocalPosition.x += 4; }},
+        {"top parent moved by one bit", 2,
+         [&](auto& chain, auto&) {
+             float& x = top(chain).LocalPosition.x;
+             x = std::nextafter(x, 100.0f);
+         }},
+        {"middle parent turned", 2,
+         [](auto& chain, auto&) { chain[1]->GetTransform().LocalRotation = glm::angleAxis(0.7f, Vec3(0, 0, 1)); }},
+        {"top parent scaled", 2, [&](auto& chain, auto&) { top(chain).LocalScale = {2, 3, 1}; }},
+        {"emitter itself moved", 2, [](auto& chain, auto&) { chain[0]->GetTransform().LocalPosition.y -= 1; }},
+        {"moved under another parent", 2, [](auto& chain, auto& elsewhere) { chain[0]->SetParent(&elsewhere, false); }},
+        {"taken to the root", 2, [](auto& chain, auto&) { chain[0]->SetParent(nullptr, false); }},
+        {"top parent moved, deeper than the poses kept", 10,
+         [&](auto& chain, auto&) { top(chain).LocalPosition.z += 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto& p = Make([](ParticleSystem& s) {
+            s.PlayOnEnable = false;
+            s.SpreadAngle = 0; // straight along the emitter's +Y
+            s.StartSpeedMin = s.StartSpeedMax = 2;
+            s.StartLifetime = 100;
+        });
+        std::vector<SceneObject*> chain{&p.Owner()};
+        for (int i = 0; i < c.Depth; ++i) {
+            auto& parent = engine.CreateObject("Parent" + std::to_string(i));
+            parent.GetTransform().LocalPosition = {1.5f * static_cast<float>(i + 1), 0.25f, -2};
+            parent.GetTransform().LocalRotation = glm::angleAxis(0.3f * static_cast<float>(i + 1), Vec3(0, 1, 0));
+            chain.back()->SetParent(&parent, false);
+            chain.push_back(&parent);
+        }
+        auto& elsewhere = engine.CreateObject("Elsewhere");
+        elsewhere.GetTransform().LocalPosition = {-7, 2, 5};
+        elsewhere.GetTransform().LocalRotation = glm::angleAxis(1.1f, Vec3(1, 0, 0));
+        p.GetTransform().LocalPosition = {0.5f, 0, 0.5f};
+
+        p.Emit(1);
+        c.Change(chain, elsewhere);
+        p.Emit(1);
+        ASSERT_EQ(p.ParticleCount(), 2);
+        const auto& last = p.Particles()[1];
+        const Transform& t = p.GetTransform();
+        EXPECT_EQ(last.Position, Vec3(t.WorldMatrix() * Vec4(0, 0, 0, 1)));
+        EXPECT_EQ(last.Velocity, glm::normalize(t.Rotation()) * Vec3(0, 2, 0));
+        EXPECT_NE(last.Position, p.Particles()[0].Position);
+        p.Owner().SetActive(false);
+    }
 }
 
 TEST_F(ParticleTest, ColourAndSizeFollowTheirLifeKeys) {
