@@ -16,12 +16,17 @@ bool AtRest(const btRigidBody& body) {
 
 } // namespace
 
-void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+bool DynamicsWorld::AnyContinuous() const {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) {
-            btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
-            return;
-        }
+        if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0) return true;
+    return false;
+}
+
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    if (AnyContinuous()) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+    }
     releasePredictiveContacts();
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
 }
@@ -48,6 +53,30 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
         p.Linear = body->getLinearVelocity();
         p.Angular = body->getAngularVelocity();
         p.To = body->getInterpolationWorldTransform();
+    }
+}
+
+void DynamicsWorld::integrateTransforms(btScalar timeStep) {
+    if (m_applySpeculativeContactRestitution || AnyContinuous()) {
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+        return;
+    }
+    // Bullet's integration without its continuous-collision branch (no body
+    // here has a motion threshold), with the prediction reused where the
+    // solver changed nothing it was made from.
+    btTransform predicted;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        body->setHitFraction(1);
+        if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
+        auto at = static_cast<std::size_t>(i);
+        const Prediction* p = at < _predictions.size() ? &_predictions[at] : nullptr;
+        if (p && p->Body == body && p->Step == timeStep && SameBits(p->From, body->getWorldTransform()) &&
+            SameBits(p->Linear, body->getLinearVelocity()) && SameBits(p->Angular, body->getAngularVelocity()))
+            predicted = p->To;
+        else
+            body->predictIntegratedTransform(timeStep, predicted);
+        body->proceedToTransform(predicted);
     }
 }
 

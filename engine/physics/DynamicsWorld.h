@@ -13,6 +13,14 @@
 //   as they are) and their pose has not changed (the prediction comes out
 //   as the last one). Each body's last prediction is kept with what it was
 //   made from, and reused only when all of that is the same to the bit.
+// - the integration after the solver, which moves each awake body by its
+//   velocities exactly as the prediction before the solver did. A body the
+//   solver left alone (nothing it touched pushed it: nine in ten bodies on
+//   a busy table, internal step after internal step) has the same pose and
+//   velocities as then, so the prediction is its new pose; it is reused
+//   under the same rule. Bodies with continuous
+//   collision, or a world with speculative restitution, take Bullet's own
+//   integration.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -27,8 +35,12 @@ public:
 protected:
     void createPredictiveContacts(btScalar timeStep) override;
     void predictUnconstraintMotion(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
 
 private:
+    /// Whether some body asks for Bullet's continuous collision.
+    bool AnyContinuous() const;
+
     /// A body's last prediction and its inputs, by its place in the
     /// non-static list (checked against the body, as the list changes).
     struct Prediction {
