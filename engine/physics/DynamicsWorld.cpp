@@ -31,6 +31,15 @@ void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1);
 }
 
+btScalar DynamicsWorld::DampingFactor(btScalar damping, btScalar timeStep) {
+    for (const KeptFactor& f : _factors)
+        if (f.Used && SameBits(f.Damping, damping) && SameBits(f.Step, timeStep)) return f.Factor;
+    KeptFactor& f = _factors[_nextFactor];
+    _nextFactor = (_nextFactor + 1) % FACTORS;
+    f = {true, damping, timeStep, btPow(btScalar(1) - damping, timeStep)};
+    return f.Factor;
+}
+
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
     _predictions.resize(static_cast<std::size_t>(m_nonStaticRigidBodies.size()));
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -38,8 +47,12 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
         if (body->isStaticOrKinematicObject()) continue;
         // Zero (of either sign) scaled by a factor in [0, 1] is the same zero;
         // our bodies never use Bullet's additional damping, which could snap
-        // a slow body to zero.
-        if (!AtRest(*body)) body->applyDamping(timeStep);
+        // a slow body to zero. What is left of Bullet's damping is a scaling
+        // by a power of (1 - damping), the same for every body of a kind.
+        if (!AtRest(*body)) {
+            body->setLinearVelocity(body->getLinearVelocity() * DampingFactor(body->getLinearDamping(), timeStep));
+            body->setAngularVelocity(body->getAngularVelocity() * DampingFactor(body->getAngularDamping(), timeStep));
+        }
         Prediction& p = _predictions[static_cast<std::size_t>(i)];
         if (p.Body == body && p.Step == timeStep && SameBits(p.From, body->getWorldTransform()) &&
             SameBits(p.Linear, body->getLinearVelocity()) && SameBits(p.Angular, body->getAngularVelocity())) {

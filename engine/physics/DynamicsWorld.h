@@ -40,6 +40,19 @@ protected:
 private:
     /// Whether some body asks for Bullet's continuous collision.
     bool AnyContinuous() const;
+    /// What Bullet's damping scales a velocity by over `timeStep`: a power
+    /// worked out once per damping and step, not twice per body.
+    btScalar DampingFactor(btScalar damping, btScalar timeStep);
+
+    struct KeptFactor {
+        bool Used = false;
+        btScalar Damping = 0, Step = 0, Factor = 1;
+    };
+    /// A table's bodies share one or two drags (linear and angular, the
+    /// same on every ball).
+    static constexpr int FACTORS = 4;
+    KeptFactor _factors[FACTORS];
+    int _nextFactor = 0;
 
     /// A body's last prediction and its inputs, by its place in the
     /// non-static list (checked against the body, as the list changes).

@@ -108,12 +108,22 @@ TEST_F(BodiesTest, ExplosionPushesAwayWithLinearFalloffAndLiftsWithTheModifier) 
 TEST_F(BodiesTest, DragDecaysSpeedTheSameWhateverTheStep) {
     world->SetGravity({0, 0, 0});
     for (double step : {0.02, 0.12}) {
+        // Side by side in one world: each body's speed and spin decay by its
+        // own drags, whatever the other bodies' are.
         auto& ball = Ball({0, 0, 0});
         Body(ball).SetDrag(1);
         Body(ball).SetVelocity({10, 0, 0});
+        auto& other = Ball({0, 0, 5});
+        Body(other).SetDrag(0.25f);
+        Body(other).SetAngularDrag(0.5f);
+        Body(other).SetVelocity({10, 0, 0});
+        Body(other).SetAngularVelocity({0, 4, 0});
         Steps(static_cast<int>(std::lround(1.2 / step)), step);
         EXPECT_NEAR(Body(ball).Velocity().x, 10 * std::exp(-1.2f), 0.01f) << "step " << step;
+        EXPECT_NEAR(Body(other).Velocity().x, 10 * std::exp(-0.3f), 0.01f) << "step " << step;
+        EXPECT_NEAR(Body(other).AngularVelocity().y, 4 * std::exp(-0.6f), 0.01f) << "step " << step;
         engine.Destroy(&ball);
+        engine.Destroy(&other);
     }
 }
 
