@@ -222,6 +222,8 @@ struct PhysicsWorld::Impl {
         std::uint32_t Index;
     };
     std::vector<SweptBox> sweptBoxes;
+    /// Each sorted box's start along the sorting axis.
+    std::vector<float> sweptStarts;
     /// The boxes' order after the last sort, as places in `swept`.
     std::vector<std::uint32_t> sweptOrder;
     /// The world pose of the parent last met by SyncPose in this Refresh.

@@ -90,9 +90,10 @@ void PhysicsWorld::Impl::SweptTest(Stats& stats) {
     // rushing at each other need it even when neither is fast on its own.
     // Sleeping bodies take part as targets. Only pairs whose swept boxes (the
     // path grown by the core, and a little for rounding) overlap can touch, so
-    // the boxes are sorted along x and each is compared with those starting
-    // before its end; the fractions are minima, so the order of the pairs
-    // changes nothing.
+    // the boxes are sorted along z (a portrait table's long side, along which
+    // fewer of them overlap) and each is compared with those starting before
+    // its end; the fractions are minima of times that are never below +0, so
+    // neither the axis nor the order of the pairs changes anything.
     // The boxes are laid out in the order the last internal step sorted them
     // into: bodies move little in one, so the list is nearly sorted already.
     if (sweptOrder.size() != swept.size()) {
@@ -118,16 +119,23 @@ void PhysicsWorld::Impl::SweptTest(Stats& stats) {
     for (std::size_t i = 1; i < sweptBoxes.size(); ++i) {
         SweptBox box = sweptBoxes[i];
         std::size_t j = i;
-        for (; j > 0 && box.Low.x() < sweptBoxes[j - 1].Low.x(); --j) sweptBoxes[j] = sweptBoxes[j - 1];
+        for (; j > 0 && box.Low.z() < sweptBoxes[j - 1].Low.z(); --j) sweptBoxes[j] = sweptBoxes[j - 1];
         sweptBoxes[j] = box;
     }
-    for (std::size_t i = 0; i < sweptBoxes.size(); ++i) sweptOrder[i] = sweptBoxes[i].Index;
+    // The starts along z side by side: the scan for each box's neighbours
+    // reads little else.
+    sweptStarts.resize(sweptBoxes.size());
+    for (std::size_t i = 0; i < sweptBoxes.size(); ++i) {
+        sweptOrder[i] = sweptBoxes[i].Index;
+        sweptStarts[i] = sweptBoxes[i].Low.z();
+    }
     for (std::size_t i = 0; i < sweptBoxes.size(); ++i) {
         const SweptBox& first = sweptBoxes[i];
-        for (std::size_t j = i + 1; j < sweptBoxes.size() && sweptBoxes[j].Low.x() <= first.High.x(); ++j) {
+        const float end = first.High.z();
+        for (std::size_t j = i + 1; j < sweptBoxes.size() && sweptStarts[j] <= end; ++j) {
             const SweptBox& second = sweptBoxes[j];
-            if (second.Low.y() > first.High.y() || first.Low.y() > second.High.y() ||
-                second.Low.z() > first.High.z() || first.Low.z() > second.High.z())
+            if (second.Low.x() > first.High.x() || first.Low.x() > second.High.x() ||
+                second.Low.y() > first.High.y() || first.Low.y() > second.High.y())
                 continue;
             // In the order of the list, as every pair was once tested.
             Actor* a = swept[std::min(first.Index, second.Index)];

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace physics_test;
 
@@ -151,6 +153,52 @@ TEST_F(PhysicsFixture, CreepingBallsStayWhereTheyAre) {
             engine.Destroy(&creeping);
             engine.RunFrame();
         }
+    }
+}
+
+// Pairs of balls rushing head-on at each other, side by side in one world:
+// the swept test finds each pair among the others' paths, whichever way the
+// table's balls run.
+TEST_F(PhysicsFixture, OncomingBallsInACrowdMeetWhicheverWayTheyRun) {
+    world->SetGravity({0, 0, 0});
+    constexpr int PAIRS = 12;
+    constexpr float SPEED = 80;
+    for (int axis : {0, 2}) {
+        SCOPED_TRACE(axis == 0 ? "along x" : "along z");
+        const int across = 2 - axis;
+        std::vector<std::pair<SceneObject*, SceneObject*>> pairs;
+        for (int i = 0; i < PAIRS; ++i) {
+            // One unit apart across the paths (no pair touches another), and
+            // at different distances along them, so the pairs' paths overlap
+            // in every order.
+            float distance = 1.5f + 0.37f * static_cast<float>((i * 5) % PAIRS);
+            Vec3 from{0}, to{0};
+            from[axis] = -distance;
+            to[axis] = distance + 0.2f * static_cast<float>(i % 3);
+            from[across] = to[across] = static_cast<float>(i);
+            auto& a = Ball(from, RADIUS);
+            auto& b = Ball(to, RADIUS);
+            Vec3 v{0};
+            v[axis] = SPEED;
+            Body(a).SetVelocity(v);
+            Body(b).SetVelocity(-v);
+            pairs.emplace_back(&a, &b);
+        }
+        int overlapped = 0;
+        for (int s = 0; s < 8; ++s) {
+            world->Step(0.12);
+            for (auto [a, b] : pairs)
+                overlapped += glm::length(a->GetTransform().Position() - b->GetTransform().Position()) < 1.5f * RADIUS;
+        }
+        for (int i = 0; i < PAIRS; ++i) {
+            auto [a, b] = pairs[static_cast<std::size_t>(i)];
+            EXPECT_LT(a->GetTransform().Position()[axis], b->GetTransform().Position()[axis])
+                << "pair " << i << " went through each other";
+            engine.Destroy(a);
+            engine.Destroy(b);
+        }
+        EXPECT_EQ(overlapped, 0) << "two balls sank into each other at " << overlapped << " step ends";
+        engine.RunFrame();
     }
 }
 
