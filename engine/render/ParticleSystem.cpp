@@ -58,16 +58,19 @@ template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a
 void ParticleSystem::EmissionPose(Mat4& world, Quat& rotation) {
     // The pose is a function of these values alone, so equal bits give the
     // same pose, bit for bit, as working it out again.
+    // Up the objects, not the transforms: an object's parent is at hand, a
+    // transform's is one more call away.
     int level = 0;
     bool same = true;
-    for (const Transform* t = &GetTransform(); t; t = t->Parent(), ++level) {
+    for (const SceneObject* o = &Owner(); o; o = o->Parent(), ++level) {
         if (level >= _pose.Count) {
             same = false;
             break;
         }
+        const Transform& t = o->GetTransform();
         const PoseLevel& kept = _pose.Levels[level];
-        if (!SameBits(kept.Position, t->LocalPosition) || !SameBits(kept.Rotation, t->LocalRotation) ||
-            !SameBits(kept.Scale, t->LocalScale)) {
+        if (!SameBits(kept.Position, t.LocalPosition) || !SameBits(kept.Rotation, t.LocalRotation) ||
+            !SameBits(kept.Scale, t.LocalScale)) {
             same = false;
             break;
         }
@@ -81,9 +84,10 @@ void ParticleSystem::EmissionPose(Mat4& world, Quat& rotation) {
     rotation = glm::normalize(GetTransform().Rotation());
     _pose.Count = 0;
     int count = 0;
-    for (const Transform* t = &GetTransform(); t; t = t->Parent(), ++count) {
+    for (const SceneObject* o = &Owner(); o; o = o->Parent(), ++count) {
         if (count == POSE_LEVELS) return; // too deep to keep
-        _pose.Levels[count] = {t->LocalPosition, t->LocalRotation, t->LocalScale};
+        const Transform& t = o->GetTransform();
+        _pose.Levels[count] = {t.LocalPosition, t.LocalRotation, t.LocalScale};
     }
     _pose.Count = count;
     _pose.World = world;
