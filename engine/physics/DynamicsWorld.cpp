@@ -1,6 +1,7 @@
 #include "engine/physics/DynamicsWorld.h"
 
 #include <cstring>
+#include <typeinfo>
 
 namespace engine::bullet {
 
@@ -90,6 +91,42 @@ void DynamicsWorld::integrateTransforms(btScalar timeStep) {
         else
             body->predictIntegratedTransform(timeStep, predicted);
         body->proceedToTransform(predicted);
+    }
+}
+
+void DynamicsWorld::updateAabbs() {
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const bool predicted = getDispatchInfo().m_useContinuous;
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
+        const btCollisionShape* shape = object->getCollisionShape();
+        // Bullet's box of a moving body, as updateSingleAabb makes it: the
+        // shape's box at the pose and at the predicted pose, each grown by
+        // the contact threshold, and the box around both.
+        if (!predicted || object->getInternalType() != btCollisionObject::CO_RIGID_BODY ||
+            object->isStaticOrKinematicObject() || typeid(*shape) != typeid(btSphereShape)) {
+            updateSingleAabb(object);
+            continue;
+        }
+        const btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+        const btVector3 extent(r, r, r);
+        const btVector3& at = object->getWorldTransform().getOrigin();
+        const btVector3& next = object->getInterpolationWorldTransform().getOrigin();
+        btVector3 low = at - extent, high = at + extent;
+        low -= threshold;
+        high += threshold;
+        btVector3 nextLow = next - extent, nextHigh = next + extent;
+        nextLow -= threshold;
+        nextHigh += threshold;
+        low.setMin(nextLow);
+        high.setMax(nextHigh);
+        // A box too large to be a moving body's is Bullet's to report.
+        if (!((high - low).length2() < btScalar(1e12))) {
+            updateSingleAabb(object);
+            continue;
+        }
+        m_broadphasePairCache->setAabb(object->getBroadphaseHandle(), low, high, m_dispatcher1);
     }
 }
 

@@ -13,6 +13,10 @@
 //   as they are) and their pose has not changed (the prediction comes out
 //   as the last one). Each body's last prediction is kept with what it was
 //   made from, and reused only when all of that is the same to the bit.
+// - the bounding boxes, which Bullet asks of each awake object's shape twice
+//   (at its pose and at its predicted one) through virtual calls. A plain
+//   sphere's box is its centre give or take its radius; it is worked out
+//   here with the same arithmetic, and every other shape asks Bullet.
 // - the integration after the solver, which moves each awake body by its
 //   velocities exactly as the prediction before the solver did. A body the
 //   solver left alone (nothing it touched pushed it: nine in ten bodies on
@@ -31,6 +35,8 @@ namespace engine::bullet {
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void updateAabbs() override;
 
 protected:
     void createPredictiveContacts(btScalar timeStep) override;
