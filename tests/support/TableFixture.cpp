@@ -169,6 +169,22 @@ void TableFixture::BuildTable(const TableOptions& options) {
         auto& label = o.AddComponent<engine::Label>();
         auto& score = o.AddComponent<ScoreDetection>();
         score.ScoreText = engine::Ref<engine::Label>(&label);
+        // Shown for a while, then handed back, as the game's label does: a
+        // label that never went back would grow the pool hit by hit, and a
+        // long run would pay for ever more of them.
+        auto& anim = o.AddComponent<engine::Animator>();
+        static auto show = [] {
+            auto c = std::make_shared<engine::AnimationClip>("show");
+            c->Add("", engine::AnimationClip::Property::Alpha, {{0, 1.0f}, {0.9f, 0.0f}});
+            return c;
+        }();
+        anim.AddState("show", show);
+        engine::Ref<ScoreDetection> self(&score);
+        engine::Ref<engine::Animator> animator(&anim);
+        anim.OnClipEnd("show", [self, animator] {
+            if (auto* s = self.Get()) s->ReturnScore();
+            if (auto* a = animator.Get()) a->Play("show");
+        });
     });
     auto& trailPoolObject = pools.CreateChild("TrailPool");
     TrailPool = &trailPoolObject.AddComponent<TrailBasePooler>();
