@@ -141,14 +141,7 @@ void BuildScoreLabel(engine::SceneObject& root) {
         return c;
     }();
     anim.AddState("show", show);
-    // Rewound as it goes back, so the next time it is taken it plays again
-    // from the start (an animator keeps its state while its object is off).
-    engine::Ref<ScoreDetection> self(&score);
-    engine::Ref<engine::Animator> animator(&anim);
-    anim.OnClipEnd("show", [self, animator] {
-        if (auto* s = self.Get()) s->ReturnScore();
-        if (auto* a = animator.Get()) a->Play("show");
-    });
+    score.ReturnAtEndOf(anim, "show");
 }
 
 } // namespace

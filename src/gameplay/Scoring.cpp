@@ -2,6 +2,7 @@
 
 #include "core/AudioManager.h"
 #include "data/DataStatic.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
@@ -145,6 +146,15 @@ void ScoreDetection::ReturnScore() {
         return;
     }
     if (auto* pool = Owner().GetComponentInParent<ScoreObjectPooler>()) pool->ReturnObject(this);
+}
+
+void ScoreDetection::ReturnAtEndOf(engine::Animator& animator, const std::string& state) {
+    engine::Ref<ScoreDetection> self(this);
+    engine::Ref<engine::Animator> anim(&animator);
+    animator.OnClipEnd(state, [self, anim, state] {
+        if (auto* s = self.Get()) s->ReturnScore();
+        if (auto* a = anim.Get()) a->Play(state);
+    });
 }
 
 // ---------------------------------------------------------------------------

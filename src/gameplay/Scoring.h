@@ -8,9 +8,11 @@
 #include "engine/core/Object.h"
 #include "engine/physics/CollisionListener.h"
 
+#include <string>
 #include <vector>
 
 namespace engine {
+class Animator;
 class Label;
 }
 
@@ -51,6 +53,10 @@ public:
     void SetScoreText(int text);
     /// End of the label's display: hide it and hand it back.
     void ReturnScore();
+    /// Hands the label back each time `state` of `animator` (on its object)
+    /// ends, rewound so that the next time the label is taken it plays again
+    /// from the start (an animator keeps its state while its object is off).
+    void ReturnAtEndOf(engine::Animator& animator, const std::string& state);
 };
 
 class ScoreCollision : public engine::Component, public engine::CollisionListener {

@@ -179,12 +179,7 @@ void TableFixture::BuildTable(const TableOptions& options) {
             return c;
         }();
         anim.AddState("show", show);
-        engine::Ref<ScoreDetection> self(&score);
-        engine::Ref<engine::Animator> animator(&anim);
-        anim.OnClipEnd("show", [self, animator] {
-            if (auto* s = self.Get()) s->ReturnScore();
-            if (auto* a = animator.Get()) a->Play("show");
-        });
+        score.ReturnAtEndOf(anim, "show");
     });
     auto& trailPoolObject = pools.CreateChild("TrailPool");
     TrailPool = &trailPoolObject.AddComponent<TrailBasePooler>();
