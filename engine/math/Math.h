@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -42,5 +43,9 @@ struct Rect {
 };
 
 inline float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+/// Equal to the bit: what a kept result may be reused on (a value worked out
+/// from inputs with the same bits comes out with the same bits).
+template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
 } // namespace engine

@@ -1,13 +1,12 @@
 #include "engine/physics/DynamicsWorld.h"
 
-#include <cstring>
+#include "engine/math/Math.h"
+
 #include <typeinfo>
 
 namespace engine::bullet {
 
 namespace {
-
-template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
 
 bool AtRest(const btRigidBody& body) {
     const btVector3& v = body.getLinearVelocity();

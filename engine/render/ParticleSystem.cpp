@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace engine {
 
@@ -48,12 +47,6 @@ void ParticleSystem::Emit(int count) {
     if (SimulationSpace == Space::World) EmissionPose(world, rotation);
     for (int i = 0; i < count && ParticleCount() < MaxParticles; ++i) EmitOne(world, rotation);
 }
-
-namespace {
-
-template <class T> bool SameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof(T)) == 0; }
-
-} // namespace
 
 void ParticleSystem::EmissionPose(Mat4& world, Quat& rotation) {
     // The pose is a function of these values alone, so equal bits give the
