@@ -304,17 +304,18 @@ void Renderer::DrawObject(const SceneObject& o, const UiFrame& parent) {
         Rect r = UiLayout::ImageRect(*img, frame);
         const int item = _item++;
         if (_planning) {
-            // An opaque plain rectangle over the whole window hides all
-            // drawn before it.
-            bool covers = img->shape == Image::Shape::Rectangle && img->Fill == Image::FillMethod::None &&
-                          img->Outline <= 0 && !img->Sprite && img->DrawColor().a >= 1 && r.x <= 0 && r.y <= 0 &&
+            // A plain colour, neither cut nor outlined: opaque all over.
+            const bool opaque =
+                img->Fill == Image::FillMethod::None && img->Outline <= 0 && !img->Sprite && img->DrawColor().a >= 1;
+            // An opaque rectangle over the whole window hides all drawn
+            // before it.
+            bool covers = opaque && img->shape == Image::Shape::Rectangle && r.x <= 0 && r.y <= 0 &&
                           r.x + r.width >= w && r.y + r.height >= h &&
                           (!frame.Clipped || (frame.Clip.x <= 0 && frame.Clip.y <= 0 &&
                                               frame.Clip.x + frame.Clip.width >= w && frame.Clip.y + frame.Clip.height >= h));
             if (covers) _cover = item;
             // A smaller opaque panel hides what is drawn before it where it lies.
-            if (SkipCoveredParts && img->shape != Image::Shape::Ellipse && img->Fill == Image::FillMethod::None &&
-                img->Outline <= 0 && !img->Sprite && img->DrawColor().a >= 1) {
+            if (SkipCoveredParts && opaque && img->shape != Image::Shape::Ellipse) {
                 float radius = img->shape == Image::Shape::Rounded
                                    ? std::min(r.width, r.height) * std::clamp(img->cornerRadius, 0.0f, 0.5f)
                                    : 0.0f;

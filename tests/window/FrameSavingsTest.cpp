@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace engine;
 
@@ -37,6 +39,17 @@ std::shared_ptr<Texture> Grain(int w, int h) {
             p[2] = static_cast<std::uint8_t>(128 + (x ^ y));
         }
     return t;
+}
+
+/// How many bytes of two frames differ, and by how much at most.
+std::pair<int, int> Differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    int differ = a.size() == b.size() ? 0 : 1, most = 0;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i]) {
+            ++differ;
+            most = std::max(most, std::abs(a[i] - b[i]));
+        }
+    return {differ, most};
 }
 
 class FrameSavingsTest : public window_test::WindowFixture {
@@ -143,12 +156,7 @@ TEST_F(FrameSavingsTest, AFrameSpriteWithAClearMiddleDrawsOnlyItsRimAndTheSamePi
     auto rim = pixels;
     engine->GetRenderer()->SkipClearMiddles = false;
     engine->RunFrame();
-    int differ = 0, most = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        if (pixels[i] != rim[i]) {
-            ++differ;
-            most = std::max(most, std::abs(pixels[i] - rim[i]));
-        }
+    auto [differ, most] = Differences(pixels, rim);
     EXPECT_EQ(differ, 0) << "largest difference " << most;
 }
 
@@ -182,12 +190,7 @@ TEST_F(FrameSavingsTest, WhatALaterPanelHidesAndARoundedPanelsInsideComeOutTheSa
     before = renderer->PixelsLeftOut();
     engine->RunFrame();
     EXPECT_EQ(renderer->PixelsLeftOut(), before) << "nothing left out the long way";
-    int differ = 0, most = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        if (pixels[i] != saved[i]) {
-            ++differ;
-            most = std::max(most, std::abs(pixels[i] - saved[i]));
-        }
+    auto [differ, most] = Differences(pixels, saved);
     EXPECT_EQ(differ, 0) << "largest difference " << most;
 }
 
